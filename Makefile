@@ -1,0 +1,31 @@
+# The README's commands. `make` builds; `make run` and `make test` also install
+# what a fresh Debian 12 machine lacks.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all build deps run run-dos run-win test clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	bash scripts/deps.sh
+
+run: deps build
+	./$(BUILD)/win/clock
+
+run-dos: deps build
+	./$(BUILD)/dos/clock
+
+run-win: deps build
+	./$(BUILD)/win/clock
+
+test: deps build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

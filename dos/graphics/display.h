@@ -1,0 +1,50 @@
+#pragma once
+
+#include "../console/clock.h"
+#include "surface.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace graphics {
+
+// Where the surface is shown and where keys come from: a desktop window,
+// the terminal, or memory (tests and tools).
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Shows the surface as it stands now. A display may send only what
+    // changed since the last call.
+    virtual void present(Surface const&) = 0;
+
+    // True while a key is waiting. The key stays waiting.
+    virtual bool key_waiting() = 0;
+
+    // Takes the next key, waiting for one if none is there. Closing a
+    // window or the end of input counts as a key.
+    virtual int take_key() = 0;
+
+    // Lets time pass until the monotonic deadline while staying responsive
+    // (window events, terminal resizes). The default simply sleeps.
+    virtual void idle_until(console::Clock& clock, console::Clock::Duration deadline)
+    {
+        auto const now = clock.monotonic();
+        if (deadline > now)
+            clock.sleep_for(deadline - now);
+    }
+};
+
+// How a display is chosen: CLOCK_DISPLAY, then what is reachable.
+struct DisplayChoice {
+    std::unique_ptr<Display> display; // null when none could be opened
+    std::string problem;              // a message for standard error, or empty
+};
+
+// Opens the first display that works, in this order: a desktop window when a
+// graphical display is reachable, the terminal when standard output is one.
+// CLOCK_DISPLAY=window or terminal forces one.
+DisplayChoice open_display(int width, int height);
+
+}
