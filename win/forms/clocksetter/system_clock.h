@@ -1,0 +1,19 @@
+#pragma once
+
+// forms::SystemClock — the real forms::Clock: the machine's local date and
+// time, to the millisecond. It asks the C library for the time zone on every
+// reading, so a change of TZ or of the zone file is followed without a restart.
+//
+//     forms::SystemClock clock;
+//     QDateTime now = clock.now();   // Qt::LocalTime
+
+#include "forms/systemclock.h"
+
+namespace forms {
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override;
+};
+
+}
