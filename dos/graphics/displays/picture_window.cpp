@@ -1,0 +1,130 @@
+#include "picture_window.h"
+
+#include "keys.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace graphics::displays {
+
+PictureWindow::PictureWindow(Size picture, std::deque<int>& keys)
+    : m_picture(picture)
+    , m_keys(keys)
+    , m_image(picture.width, picture.height, QImage::Format_RGB32)
+{
+    m_image.fill(Qt::black);
+}
+
+int PictureWindow::scale() const
+{
+    return whole_scale(m_picture, { width(), height() });
+}
+
+QPoint PictureWindow::origin() const
+{
+    int const k = scale();
+    return { std::max(0, (width() - m_picture.width * k) / 2), std::max(0, (height() - m_picture.height * k) / 2) };
+}
+
+void PictureWindow::show_picture(Surface const& surface)
+{
+    if (surface.width() != m_picture.width || surface.height() != m_picture.height)
+        return;
+    std::vector<std::uint8_t> const& pixels = surface.pixels();
+    bool const first = m_last.size() != pixels.size();
+
+    // The bounding box of the changed pixels.
+    int left = m_picture.width, top = m_picture.height, right = -1, bottom = -1;
+    for (int y = 0; y < m_picture.height; ++y) {
+        std::size_t const row = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width);
+        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        for (int x = 0; x < m_picture.width; ++x) {
+            std::uint8_t const colour = pixels[row + static_cast<std::size_t>(x)];
+            if (!first && m_last[row + static_cast<std::size_t>(x)] == colour)
+                continue;
+            Rgb const c = default_palette[colour & 0x0F];
+            line[x] = qRgb(c.r, c.g, c.b);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    m_last = pixels;
+    if (right < 0)
+        return;
+    int const k = scale();
+    QPoint const at = origin();
+    update(QRect(at.x() + left * k, at.y() + top * k, (right - left + 1) * k, (bottom - top + 1) * k));
+}
+
+void PictureWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    QRect const damaged = event->rect();
+    painter.fillRect(damaged, Qt::black);
+
+    int const k = scale();
+    QPoint const at = origin();
+    // The picture's pixels under the damage, whole pixels only.
+    QRect source(QPoint((damaged.left() - at.x()) / k, (damaged.top() - at.y()) / k),
+        QPoint((damaged.right() - at.x()) / k, (damaged.bottom() - at.y()) / k));
+    source = source.intersected(m_image.rect());
+    if (source.isEmpty())
+        return;
+    QRect const target(at.x() + source.x() * k, at.y() + source.y() * k, source.width() * k, source.height() * k);
+    // No smoothing: every picture pixel becomes a k × k square.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, m_image, source);
+}
+
+int scan_code(int qt_key)
+{
+    switch (qt_key) {
+    case Qt::Key_F1: return 59;
+    case Qt::Key_F2: return 60;
+    case Qt::Key_F3: return 61;
+    case Qt::Key_F4: return 62;
+    case Qt::Key_F5: return 63;
+    case Qt::Key_F6: return 64;
+    case Qt::Key_F7: return 65;
+    case Qt::Key_F8: return 66;
+    case Qt::Key_F9: return 67;
+    case Qt::Key_F10: return 68;
+    case Qt::Key_Home: return 71;
+    case Qt::Key_Up: return 72;
+    case Qt::Key_PageUp: return 73;
+    case Qt::Key_Left: return 75;
+    case Qt::Key_Right: return 77;
+    case Qt::Key_End: return 79;
+    case Qt::Key_Down: return 80;
+    case Qt::Key_PageDown: return 81;
+    case Qt::Key_Insert: return 82;
+    case Qt::Key_Delete: return 83;
+    default: return 0;
+    }
+}
+
+void PictureWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (int const code = scan_code(event->key())) {
+        m_keys.push_back(0);
+        m_keys.push_back(code);
+        return;
+    }
+    QByteArray const text = event->text().toUtf8();
+    for (char const byte : text)
+        m_keys.push_back(static_cast<unsigned char>(byte));
+}
+
+bool PictureWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Close)
+        m_keys.push_back(key_window_closed);
+    return QRasterWindow::event(event);
+}
+
+}

@@ -1,0 +1,173 @@
+#include "terminal_display.h"
+
+#include "keys.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace graphics::displays {
+
+namespace {
+
+// Kitty keeps every image it was sent; drop them all on the way out.
+constexpr std::string_view kitty_forget_images = "\x1b_Ga=d,d=A\x1b\\";
+
+std::string cursor_to(int column, int row)
+{
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}
+
+TerminalDisplay::Opened TerminalDisplay::open(int width, int height, int input_fd, int output_fd)
+{
+    if (!::isatty(output_fd))
+        return { nullptr, "the output is not a terminal" };
+    char const* term = std::getenv("TERM");
+    if (!can_address_cursor(term))
+        return { nullptr,
+            std::string("the terminal cannot place its cursor (TERM=") + (term ? term : "") + "), so it cannot show the picture" };
+
+    winsize size {};
+    bool const cell_pixels_known = ::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0
+        && size.ws_row > 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0;
+    TerminalCapabilities const caps = detect_capabilities(environ, cell_pixels_known);
+
+    auto opened = TerminalSession::begin(
+        input_fd, output_fd, caps.mode == PictureMode::kitty ? kitty_forget_images : std::string_view {});
+    if (!opened.session)
+        return { nullptr, opened.problem };
+
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(
+        std::move(opened.session), ChafaPicture(caps, printing_term_info(environ)), Size { width, height }, input_fd, output_fd));
+    return { std::move(display), {} };
+}
+
+TerminalDisplay::TerminalDisplay(
+    std::unique_ptr<TerminalSession> session, ChafaPicture picture, Size picture_size, int input_fd, int output_fd)
+    : m_session(std::move(session))
+    , m_input_fd(input_fd)
+    , m_output_fd(output_fd)
+    , m_out(output_fd)
+    , m_picture(std::move(picture))
+    , m_picture_size(picture_size)
+{
+    measure();
+}
+
+void TerminalDisplay::measure()
+{
+    winsize size {};
+    if (::ioctl(m_output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        // No size known: the classic 80 × 24.
+        size.ws_col = 80;
+        size.ws_row = 24;
+        size.ws_xpixel = size.ws_ypixel = 0;
+    }
+    m_terminal_cells = { size.ws_col, size.ws_row };
+    m_cell_pixels = {};
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0)
+        m_cell_pixels = { size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row };
+
+    Size room = m_terminal_cells;
+    // An image touching the last row would scroll the screen.
+    if (m_picture.mode() != PictureMode::symbols && room.height > 1)
+        room.height -= 1;
+    m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
+    m_picture.set_geometry({ m_box.columns, m_box.rows }, m_cell_pixels);
+    m_shown.reset();
+}
+
+void TerminalDisplay::handle_resize()
+{
+    measure();
+    m_out.write("\x1b[0m\x1b[2J");
+    if (m_last)
+        draw(*m_last);
+}
+
+void TerminalDisplay::draw(Surface const& surface)
+{
+    if (m_picture.mode() == PictureMode::symbols) {
+        CellGrid grid = m_picture.symbols(surface);
+        m_out.write(encode_changes(m_shown ? &*m_shown : nullptr, grid, m_box.column, m_box.row));
+        m_shown = std::move(grid);
+    } else {
+        std::string frame = cursor_to(m_box.column, m_box.row);
+        if (m_picture.mode() == PictureMode::kitty)
+            frame.insert(0, kitty_forget_images);
+        frame += m_picture.pixels(surface);
+        m_out.write(frame);
+    }
+}
+
+void TerminalDisplay::present(Surface const& surface)
+{
+    bool const resized = m_session->take_resize();
+    if (resized) {
+        m_last = surface;
+        handle_resize();
+        return;
+    }
+    if (m_last && *m_last == surface)
+        return;
+    draw(surface);
+    m_last = surface;
+}
+
+bool TerminalDisplay::key_waiting()
+{
+    pollfd in { m_input_fd, POLLIN, 0 };
+    int result;
+    do
+        result = ::poll(&in, 1, 0);
+    while (result < 0 && errno == EINTR);
+    // Readable also covers the end of input and a hang-up: both count as a key.
+    return result > 0;
+}
+
+int TerminalDisplay::take_key()
+{
+    unsigned char byte = 0;
+    for (;;) {
+        ssize_t const got = ::read(m_input_fd, &byte, 1);
+        if (got == 1)
+            return byte;
+        if (got < 0 && errno == EINTR) {
+            if (m_session->take_resize())
+                handle_resize();
+            continue;
+        }
+        return key_end_of_input;
+    }
+}
+
+void TerminalDisplay::idle_until(console::Clock& clock, console::Clock::Duration deadline)
+{
+    for (;;) {
+        auto const now = clock.monotonic();
+        if (now >= deadline)
+            return;
+        auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        pollfd resize { m_session->resize_fd(), POLLIN, 0 };
+        int const result = ::poll(&resize, 1, static_cast<int>(wait.count()));
+        if (result > 0 || (result < 0 && errno == EINTR)) {
+            if (m_session->take_resize())
+                handle_resize();
+            continue;
+        }
+        // The wait is over; a clock that does not follow real time catches up here.
+        auto const left = deadline - clock.monotonic();
+        if (left > console::Clock::Duration::zero())
+            clock.sleep_for(left);
+        return;
+    }
+}
+
+}

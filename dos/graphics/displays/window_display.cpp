@@ -1,0 +1,95 @@
+#include "window_display.h"
+
+#include "picture_window.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <chrono>
+
+namespace graphics::displays {
+
+WindowDisplay::Opened WindowDisplay::open(int width, int height, std::string const& platform)
+{
+    std::unique_ptr<WindowDisplay> display(new WindowDisplay(width, height, platform));
+    if (!QGuiApplication::primaryScreen())
+        return { nullptr, "the graphical display has no screen" };
+    return { std::move(display), {} };
+}
+
+WindowDisplay::WindowDisplay(int width, int height, std::string const& platform)
+    : m_platform(platform)
+{
+    m_argv[0] = m_program_name.data();
+    if (!m_platform.empty()) {
+        m_argv[1] = m_platform_option.data();
+        m_argv[2] = m_platform.data();
+        m_argc = 3;
+    }
+    if (!QCoreApplication::instance())
+        m_application = std::make_unique<QGuiApplication>(m_argc, m_argv.data());
+
+    Size const picture { width, height };
+    m_window = std::make_unique<PictureWindow>(picture, m_keys);
+    m_window->setTitle("clock");
+    int k = 1;
+    if (QScreen const* screen = QGuiApplication::primaryScreen()) {
+        QSize const room = screen->availableGeometry().size();
+        k = whole_scale(picture, { room.width(), room.height() });
+    }
+    m_window->resize(width * k, height * k);
+    m_window->show();
+    m_window->requestActivate();
+    QCoreApplication::processEvents();
+}
+
+WindowDisplay::~WindowDisplay()
+{
+    m_window.reset();
+    QCoreApplication::processEvents();
+}
+
+int WindowDisplay::scale() const
+{
+    return m_window->scale();
+}
+
+void WindowDisplay::present(Surface const& surface)
+{
+    m_window->show_picture(surface);
+    QCoreApplication::processEvents();
+}
+
+bool WindowDisplay::key_waiting()
+{
+    QCoreApplication::processEvents();
+    return !m_keys.empty();
+}
+
+int WindowDisplay::take_key()
+{
+    while (m_keys.empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    int const key = m_keys.front();
+    m_keys.pop_front();
+    return key;
+}
+
+void WindowDisplay::idle_until(console::Clock& clock, console::Clock::Duration deadline)
+{
+    auto const now = clock.monotonic();
+    if (now < deadline) {
+        auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // A clock that does not follow real time catches up here.
+    auto const left = deadline - clock.monotonic();
+    if (left > console::Clock::Duration::zero())
+        clock.sleep_for(left);
+}
+
+}
