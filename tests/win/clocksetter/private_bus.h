@@ -1,0 +1,32 @@
+#pragma once
+
+// A dbus-daemon of the test's own on a unix socket in a fresh temporary
+// folder, allowing everything. With `activatableTimedated`, the bus also
+// claims it can start org.freedesktop.timedate1 — by running /bin/false,
+// so that the start always fails.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace clocksetter_test {
+
+class PrivateBus {
+public:
+    explicit PrivateBus(bool activatableTimedated = false);
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    // Empty when the daemon did not start; error() then says why.
+    QString address() const { return m_address; }
+    QString error() const { return m_error; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    QString m_error;
+};
+
+}

@@ -1,0 +1,51 @@
+#include "forms/clocksetter/system_clock.h"
+
+#include "time_zone_guard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The wall-clock fields of a reading taken as if they were UTC, in ms.
+qint64 fieldsAsUtcMs(const QDateTime& reading)
+{
+    return QDateTime(reading.date(), reading.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+TEST(SystemClock, ReadsTheTimeToTheMillisecondInLocalTime)
+{
+    clocksetter_test::TimeZoneGuard zone("UTC");
+    forms::SystemClock clock;
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime reading = clock.now();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    EXPECT_EQ(reading.timeSpec(), Qt::LocalTime);
+    // A reading cut to whole seconds would fall before `before`.
+    EXPECT_GE(fieldsAsUtcMs(reading), before);
+    EXPECT_LE(fieldsAsUtcMs(reading), after);
+}
+
+TEST(SystemClock, FollowsAChangeOfTimeZoneWithoutARestart)
+{
+    clocksetter_test::TimeZoneGuard zone("UTC");
+    forms::SystemClock clock;
+    const qint64 inUtc = fieldsAsUtcMs(clock.now());
+
+    // Set TZ without calling tzset(): the reader must notice by itself.
+    setenv("TZ", "Asia/Kolkata", 1);
+    const qint64 inKolkata = fieldsAsUtcMs(clock.now());
+    setenv("TZ", "America/St_Johns", 1);
+    const qint64 inStJohns = fieldsAsUtcMs(clock.now());
+
+    constexpr qint64 slackMs = 5000;
+    EXPECT_NEAR(inKolkata - inUtc, (5 * 60 + 30) * 60 * 1000, slackMs);
+    // St John's is 3:30 behind in winter and 2:30 in summer.
+    const qint64 stJohnsOffset = inStJohns - inUtc;
+    EXPECT_TRUE(std::abs(stJohnsOffset + (3 * 60 + 30) * 60 * 1000) < slackMs
+        || std::abs(stJohnsOffset + (2 * 60 + 30) * 60 * 1000) < slackMs)
+        << stJohnsOffset;
+}
+
+}
