@@ -1,0 +1,34 @@
+#pragma once
+
+#include "control.h"
+#include "font.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace forms {
+
+struct CommandButtonDesign {
+    QString caption;
+    TwipsRect place{0, 0, 1215, 495};
+    bool enabled = true;
+    bool visible = true;
+    Font font{};
+};
+
+// A push button; Click comes from the mouse, Space or Enter on it, or click().
+class CommandButton : public Control {
+public:
+    CommandButton(Container& container, const CommandButtonDesign& design = {});
+    ~CommandButton() override;
+
+    QString caption() const;
+    void setCaption(const QString& caption);
+    // Presses the button as the user would (nothing when disabled).
+    void click();
+
+    std::function<void()> onClick;
+};
+
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The whole forms layer.
+#include "color.h"
+#include "commandbutton.h"
+#include "controlarray.h"
+#include "font.h"
+#include "form.h"
+#include "format.h"
+#include "frame.h"
+#include "functions.h"
+#include "label.h"
+#include "line.h"
+#include "menu.h"
+#include "optionbutton.h"
+#include "runtime.h"
+#include "screen.h"
+#include "shape.h"
+#include "systemclock.h"
+#include "textbox.h"
+#include "timer.h"
+#include "units.h"
+#include "updown.h"

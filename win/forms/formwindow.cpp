@@ -1,0 +1,115 @@
+#include "formwindow.h"
+
+#include "form.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace forms {
+
+namespace {
+
+int buttonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return LeftButton;
+    case Qt::RightButton: return RightButton;
+    case Qt::MiddleButton: return MiddleButton;
+    default: return 0;
+    }
+}
+
+int shiftOf(Qt::KeyboardModifiers modifiers)
+{
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= ShiftMask;
+    if (modifiers & Qt::ControlModifier)
+        shift |= CtrlMask;
+    if (modifiers & Qt::AltModifier)
+        shift |= AltMask;
+    return shift;
+}
+
+}
+
+FormCanvas::FormCanvas(Form& form, QWidget* parent)
+    : QWidget(parent)
+    , m_form(form)
+{
+    setAutoFillBackground(true);
+}
+
+void FormCanvas::paintEvent(QPaintEvent* event)
+{
+    if (m_image.image().isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image.image(), event->rect());
+}
+
+void FormCanvas::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    m_form.surfacePressed(buttonOf(event->button()), shiftOf(event->modifiers()), at.x(), at.y());
+}
+
+void FormCanvas::resizeEvent(QResizeEvent* event)
+{
+    m_image.ensureSize(size());
+    QWidget::resizeEvent(event);
+}
+
+FormWindow::FormWindow(Form& form)
+    : m_form(form)
+    , m_canvas(new FormCanvas(form, this))
+{
+    setCentralWidget(m_canvas);
+}
+
+QSize FormWindow::frameMargins() const
+{
+    const QSize outer = frameGeometry().size();
+    const QSize inner = geometry().size();
+    return QSize(std::max(0, outer.width() - inner.width()), std::max(0, outer.height() - inner.height()));
+}
+
+int FormWindow::menuBarHeight() const
+{
+    const QWidget* bar = menuWidget();
+    if (!bar || bar->isHidden())
+        return 0;
+    const auto* menuBar = qobject_cast<const QMenuBar*>(bar);
+    if (menuBar && menuBar->actions().isEmpty())
+        return 0;
+    return bar->sizeHint().height();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    m_form.windowClosed();
+}
+
+bool FormWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::WindowStateChange:
+        // A window manager adds its frame after the window is mapped.
+        if (frameMargins() != m_lastMargins) {
+            m_lastMargins = frameMargins();
+            m_form.frameMarginsChanged();
+        }
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+}

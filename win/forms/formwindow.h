@@ -1,0 +1,50 @@
+#pragma once
+
+#include "persistentimage.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+namespace forms {
+
+class Form;
+
+// The inner area of a form: its background colour, then its background image.
+class FormCanvas : public QWidget {
+public:
+    FormCanvas(Form& form, QWidget* parent);
+
+    PersistentImage& image() { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Form& m_form;
+    PersistentImage m_image;
+};
+
+// The top-level window of a form: menu bar and inner area. It reports the
+// close box and the frame margins becoming known to its Form.
+class FormWindow : public QMainWindow {
+public:
+    explicit FormWindow(Form& form);
+
+    FormCanvas& canvas() const { return *m_canvas; }
+    // Outer size minus inner size in pixels, as the platform reports it.
+    QSize frameMargins() const;
+    int menuBarHeight() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    Form& m_form;
+    FormCanvas* m_canvas;
+    QSize m_lastMargins;
+};
+
+}

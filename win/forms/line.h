@@ -1,0 +1,57 @@
+#pragma once
+
+#include "color.h"
+
+#include <QLineF>
+
+namespace forms {
+
+class Container;
+
+struct LineDesign {
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0; // in the container's scale
+    BgrColor borderColor = colors::black;
+    int borderWidth = 1; // pixels
+    bool visible = true;
+};
+
+// A graphical line. Its ends are single-precision reals in the container's
+// scale, read back exactly as written. It is painted on the container's line
+// layer: above the background image and labels, under windowed controls.
+class Line {
+public:
+    Line(Container& container, const LineDesign& design = {});
+    ~Line();
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    float x1() const { return m_x1; }
+    float y1() const { return m_y1; }
+    float x2() const { return m_x2; }
+    float y2() const { return m_y2; }
+    void setX1(float value);
+    void setY1(float value);
+    void setX2(float value);
+    void setY2(float value);
+
+    BgrColor borderColor() const { return m_borderColor; }
+    void setBorderColor(BgrColor colour);
+    int borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int pixels);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+
+    // The line in the surface's pixels, for painting and tests.
+    QLineF pixelLine() const;
+
+private:
+    template<typename Change> void change(Change&& apply);
+
+    Container& m_container;
+    float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+    BgrColor m_borderColor = colors::black;
+    int m_borderWidth = 1;
+    bool m_visible = true;
+};
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+namespace forms {
+
+class Line;
+
+// A see-through widget over a container's surface that paints its Lines in
+// the order they were created. Mouse presses pass through it.
+class LineLayer : public QWidget {
+public:
+    explicit LineLayer(QWidget& surface);
+
+    void add(const Line& line);
+    void remove(const Line& line);
+    // Repaints where a line was and where it is now (pixel rectangles).
+    void lineMoved(const QRectF& before, const QRectF& after);
+
+    const std::vector<const Line*>& lines() const { return m_lines; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<const Line*> m_lines;
+};
+
+}

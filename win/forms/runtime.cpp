@@ -1,0 +1,147 @@
+#include "runtime.h"
+
+#include "font.h"
+#include "form.h"
+#include "timer.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace forms {
+
+Runtime::Runtime(Clock& clock, ClockSetter& setter)
+    : m_clock(clock)
+    , m_setter(setter)
+    , m_localeTexts(LocaleTexts::fromSystem())
+{
+    installFontSubstitutes();
+}
+
+Runtime::~Runtime() = default;
+
+QDateTime Runtime::Now() const { return m_clock.now(); }
+QDate Runtime::Date() const { return m_clock.now().date(); }
+QTime Runtime::Time() const { return m_clock.now().time(); }
+
+std::optional<ClockRefusal> Runtime::SetTime(QTime time)
+{
+    if (!time.isValid())
+        return ClockRefusal{QStringLiteral("Not a time of day")};
+    auto refusal = m_setter.setTimeOfDay(time);
+    if (!refusal) {
+        for (Timer* timer : m_timers)
+            timer->realign();
+    }
+    return refusal;
+}
+
+std::optional<ClockRefusal> Runtime::SetTime(const QString& text)
+{
+    const auto time = TimeValue(text, m_localeTexts);
+    if (!time)
+        return ClockRefusal{QStringLiteral("Not a time of day: \"%1\"").arg(text)};
+    return SetTime(*time);
+}
+
+QString Runtime::Format(const QDateTime& moment, const QString& pattern) const
+{
+    return forms::Format(moment, pattern, m_localeTexts);
+}
+
+QString Runtime::Format(const QTime& time, const QString& pattern) const
+{
+    return forms::Format(time, pattern, m_localeTexts);
+}
+
+QString Runtime::ShortDate(const QDate& date) const { return forms::ShortDate(date, m_localeTexts); }
+
+void Runtime::Beep()
+{
+    if (m_beepHook)
+        m_beepHook();
+    else
+        QApplication::beep();
+}
+
+MsgBoxResult Runtime::MsgBox(const QString& prompt, MsgBoxStyle, const QString& title)
+{
+    const QString shownTitle = title.isEmpty() ? QApplication::applicationName() : title;
+    if (m_msgBoxHook) {
+        m_msgBoxHook(prompt, shownTitle);
+        return MsgBoxResult::Ok;
+    }
+    QWidget* owner = m_activeForm ? &m_activeForm->window() : nullptr;
+    QMessageBox box(QMessageBox::NoIcon, shownTitle, prompt, QMessageBox::Ok, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return MsgBoxResult::Ok;
+}
+
+void Runtime::popup(QMenu& menu, QPoint globalPosition)
+{
+    if (m_popupHook)
+        m_popupHook(menu, globalPosition);
+    else
+        menu.exec(globalPosition);
+}
+
+void Runtime::setTimersManual(bool manual)
+{
+    m_timersManual = manual;
+    for (Timer* timer : m_timers)
+        timer->realign();
+}
+
+Form* Runtime::activeForm() const { return m_activeForm; }
+
+void Runtime::formShown(Form& form)
+{
+    const bool known = std::find(m_shownForms.begin(), m_shownForms.end(), &form) != m_shownForms.end();
+    if (!known)
+        m_shownForms.push_back(&form);
+    // Showing an already shown form again is not an activation.
+    if (!known)
+        activate(form);
+}
+
+void Runtime::formUnloaded(Form& form, bool reactivate)
+{
+    std::erase(m_shownForms, &form);
+    if (m_activeForm == &form)
+        m_activeForm = nullptr;
+    if (reactivate)
+        activateLatest();
+}
+
+void Runtime::activateLatest()
+{
+    if (!m_shownForms.empty())
+        activate(*m_shownForms.back());
+}
+
+void Runtime::formDestroyed(Form& form)
+{
+    std::erase(m_shownForms, &form);
+    if (m_activeForm == &form)
+        m_activeForm = nullptr;
+}
+
+void Runtime::timerCreated(Timer& timer) { m_timers.push_back(&timer); }
+
+void Runtime::timerDestroyed(Timer& timer) { std::erase(m_timers, &timer); }
+
+void Runtime::activate(Form& form)
+{
+    if (m_activeForm == &form)
+        return;
+    m_activeForm = &form;
+    // Keep the active form last, so closing a later one comes back to it.
+    std::erase(m_shownForms, &form);
+    m_shownForms.push_back(&form);
+    form.raiseActivate();
+}
+
+}

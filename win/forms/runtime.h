@@ -1,0 +1,114 @@
+#pragma once
+
+#include "format.h"
+#include "systemclock.h"
+
+#include <QDateTime>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QWidget;
+
+namespace forms {
+
+class Form;
+class Timer;
+
+enum class MsgBoxStyle { OkOnly = 0 };
+enum class MsgBoxResult { Ok = 1 };
+
+// What a program's forms share: the clock, the clock setter, the regional
+// texts, the beep, the message box, the pop-up menu, and which form is the
+// active one (for Activate). Create one after the QApplication and pass it to
+// every form; tests pass fakes and replace the hooks.
+class Runtime {
+public:
+    using BeepHook = std::function<void()>;
+    using MsgBoxHook = std::function<void(const QString& prompt, const QString& title)>;
+    // Shows a pop-up menu at a global position and returns when it has closed.
+    using PopupHook = std::function<void(QMenu& menu, QPoint globalPosition)>;
+
+    Runtime(Clock& clock, ClockSetter& setter);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Clock& clock() const { return m_clock; }
+    ClockSetter& clockSetter() const { return m_setter; }
+
+    // Current local date-time, date and time of day, from the clock.
+    QDateTime Now() const;
+    QDate Date() const;
+    QTime Time() const;
+
+    // Sets the system clock's time of day; the date stays. Empty on success,
+    // else the system's reason. A text is read with TimeValue first; an
+    // unreadable text is refused without asking the system. On success every
+    // running Timer is re-aligned to the new second.
+    std::optional<ClockRefusal> SetTime(QTime time);
+    std::optional<ClockRefusal> SetTime(const QString& text);
+
+    // Regional texts; taken from QLocale::system() at construction.
+    const LocaleTexts& localeTexts() const { return m_localeTexts; }
+    void setLocaleTexts(LocaleTexts texts) { m_localeTexts = std::move(texts); }
+
+    // Formatting and the short date with this runtime's regional texts.
+    QString Format(const QDateTime& moment, const QString& pattern) const;
+    QString Format(const QTime& time, const QString& pattern) const;
+    QString ShortDate(const QDate& date) const;
+
+    // Sounds the beep: QApplication::beep() unless a hook is set.
+    void Beep();
+    void setBeepHook(BeepHook hook) { m_beepHook = std::move(hook); }
+
+    // A modal message box with the prompt, an OK button and the title; returns
+    // when it is closed. Timers keep firing while it is open. Showing it does
+    // not raise any form's Activate.
+    MsgBoxResult MsgBox(const QString& prompt, MsgBoxStyle style = MsgBoxStyle::OkOnly,
+                        const QString& title = {});
+    void setMsgBoxHook(MsgBoxHook hook) { m_msgBoxHook = std::move(hook); }
+
+    // Used by Form::PopupMenu. The default runs QMenu::exec at the position.
+    void popup(QMenu& menu, QPoint globalPosition);
+    void setPopupHook(PopupHook hook) { m_popupHook = std::move(hook); }
+
+    // Manual timers never arm a real QTimer: ticks come only from
+    // Timer::fire(). For tests that drive the clock by hand.
+    void setTimersManual(bool manual);
+    bool timersManual() const { return m_timersManual; }
+
+    // The form that last became active through this runtime (or null).
+    Form* activeForm() const;
+
+    // Bookkeeping called by Form and Timer; not for programs.
+    void formShown(Form& form);
+    // A modal form's unloading leaves the reactivation to ShowModal, which
+    // calls activateLatest() once its loop has ended.
+    void formUnloaded(Form& form, bool reactivate);
+    void activateLatest();
+    void formDestroyed(Form& form);
+    void timerCreated(Timer& timer);
+    void timerDestroyed(Timer& timer);
+
+private:
+    void activate(Form& form);
+
+    Clock& m_clock;
+    ClockSetter& m_setter;
+    LocaleTexts m_localeTexts;
+    BeepHook m_beepHook;
+    MsgBoxHook m_msgBoxHook;
+    PopupHook m_popupHook;
+    // Shown forms, the most recently activated last.
+    std::vector<Form*> m_shownForms;
+    Form* m_activeForm = nullptr;
+    std::vector<Timer*> m_timers;
+    bool m_timersManual = false;
+};
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "color.h"
+#include "control.h"
+
+namespace forms {
+
+struct ShapeDesign {
+    TwipsRect place{0, 0, 1215, 855};
+    BgrColor borderColor = colors::black;
+    int borderWidth = 1;
+    bool visible = true;
+};
+
+// A rectangle outline; a graphical control.
+class Shape : public Control {
+public:
+    Shape(Container& container, const ShapeDesign& design = {});
+    ~Shape() override;
+
+    BgrColor borderColor() const { return m_borderColor; }
+    void setBorderColor(BgrColor colour);
+    int borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int pixels);
+
+private:
+    BgrColor m_borderColor;
+    int m_borderWidth;
+};
+
+}

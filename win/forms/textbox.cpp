@@ -1,0 +1,133 @@
+#include "textbox.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace forms {
+
+namespace {
+
+// Limits what the user types; what the program writes is never cut.
+class LengthValidator : public QValidator {
+public:
+    explicit LengthValidator(int maxLength, QObject* parent)
+        : QValidator(parent)
+        , m_maxLength(maxLength)
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        return m_maxLength <= 0 || input.size() <= m_maxLength ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxLength;
+};
+
+class TextBoxWidget : public QLineEdit {
+public:
+    explicit TextBoxWidget(TextBox& box)
+        : m_box(box)
+    {
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        // The focus coming back with its window (after a modal window or a
+        // menu) is not a new visit to the field.
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return;
+        if (m_box.onGotFocus)
+            m_box.onGotFocus();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        const Qt::FocusReason reason = event->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return;
+        if (m_box.onLostFocus)
+            m_box.onLostFocus();
+    }
+
+private:
+    TextBox& m_box;
+};
+
+Qt::Alignment qtAlignment(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case Alignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Alignment::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QLineEdit& edit(const Control& control) { return static_cast<QLineEdit&>(control.widget()); }
+
+}
+
+TextBox::TextBox(Container& container, const TextBoxDesign& design)
+    : Control(container, new TextBoxWidget(*this), Stacking::Windowed, design.place)
+{
+    QLineEdit& line = edit(*this);
+    line.setFrame(design.border);
+    line.setFont(toQFont(design.font));
+    line.setTextMargins(0, 0, 0, 0);
+    line.setContentsMargins(0, 0, 0, 0);
+    line.setAlignment(qtAlignment(design.alignment));
+    line.setReadOnly(design.locked);
+    line.setText(design.text);
+    line.setCursorPosition(0);
+    line.setToolTip(design.toolTipText);
+    setMaxLength(design.maxLength);
+    setEnabled(design.enabled);
+    setVisible(design.visible);
+    QObject::connect(&line, &QLineEdit::textChanged, &line, [this] {
+        if (onChange)
+            onChange();
+    });
+}
+
+TextBox::~TextBox() = default;
+
+QString TextBox::text() const { return edit(*this).text(); }
+
+void TextBox::setText(const QString& text)
+{
+    QLineEdit& line = edit(*this);
+    line.setText(text);
+    line.setCursorPosition(0);
+}
+
+bool TextBox::locked() const { return edit(*this).isReadOnly(); }
+void TextBox::setLocked(bool locked) { edit(*this).setReadOnly(locked); }
+
+void TextBox::setMaxLength(int maxLength)
+{
+    m_maxLength = maxLength;
+    QLineEdit& line = edit(*this);
+    delete line.validator();
+    line.setValidator(maxLength > 0 ? new LengthValidator(maxLength, &line) : nullptr);
+}
+
+Alignment TextBox::alignment() const
+{
+    const Qt::Alignment a = edit(*this).alignment();
+    if (a & Qt::AlignHCenter)
+        return Alignment::Center;
+    if (a & Qt::AlignRight)
+        return Alignment::Right;
+    return Alignment::Left;
+}
+
+void TextBox::setAlignment(Alignment alignment) { edit(*this).setAlignment(qtAlignment(alignment)); }
+
+}

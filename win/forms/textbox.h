@@ -1,0 +1,51 @@
+#pragma once
+
+#include "control.h"
+#include "font.h"
+#include "label.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace forms {
+
+struct TextBoxDesign {
+    QString text;
+    TwipsRect place{0, 0, 1215, 285};
+    bool border = true;      // BorderStyle 1; false is BorderStyle 0
+    Alignment alignment = Alignment::Left;
+    int maxLength = 0;       // 0: no limit
+    bool locked = false;     // takes the focus, refuses typing
+    bool enabled = true;
+    bool visible = true;
+    QString toolTipText;
+    Font font{};
+};
+
+// A one-line text field. MaxLength limits what the user types, not what the
+// program writes. GotFocus is raised when the user (click, Tab) or the program
+// moves the focus into it, not when its window becomes active again.
+class TextBox : public Control {
+public:
+    TextBox(Container& container, const TextBoxDesign& design = {});
+    ~TextBox() override;
+
+    QString text() const;
+    void setText(const QString& text);
+    bool locked() const;
+    void setLocked(bool locked);
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int maxLength);
+    Alignment alignment() const;
+    void setAlignment(Alignment alignment);
+
+    std::function<void()> onGotFocus;
+    std::function<void()> onLostFocus;
+    std::function<void()> onChange; // the text changed, by the user or the program
+
+private:
+    int m_maxLength = 0;
+};
+
+}
