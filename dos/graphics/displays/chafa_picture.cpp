@@ -1,5 +1,7 @@
 #include "chafa_picture.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace graphics::displays {
@@ -40,15 +42,13 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
     switch (m_caps.mode) {
     case PictureMode::symbols: {
         chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-        // Full colour inside chafa, and the median as a cell's colour: it is
-        // always one of the picture's own colours, so it maps back to its
-        // palette number exactly.
+        // Full colour inside chafa: its blends only guide the choice of
+        // the cell's palette colours (see symbols()).
         chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_color_extractor(config.get(), CHAFA_COLOR_EXTRACTOR_MEDIAN);
         SymbolMapHandle symbols(chafa_symbol_map_new());
         if (m_caps.unicode) {
             chafa_symbol_map_add_by_tags(symbols.get(),
-                static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
+                static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
             chafa_symbol_map_remove_by_tags(symbols.get(),
                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
         } else {
@@ -86,6 +86,38 @@ void ChafaPicture::load(Surface const& surface)
         surface.height(), surface.width() * 4);
 }
 
+namespace {
+
+int squared_distance(Rgb a, std::uint32_t packed)
+{
+    int const r = static_cast<int>((packed >> 16) & 0xFF) - a.r;
+    int const g = static_cast<int>((packed >> 8) & 0xFF) - a.g;
+    int const b = static_cast<int>(packed & 0xFF) - a.b;
+    return r * r + g * g + b * b;
+}
+
+}
+
+CellColours cell_colours(Surface const& surface, int left, int top, int right, int bottom)
+{
+    std::array<int, 16> counts {};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ++counts[surface.at(x, y) & 0x0F];
+    CellColours colours;
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        if (counts[i] > counts[colours.most]) {
+            colours.most = i;
+        }
+    }
+    colours.second = colours.most;
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        if (i != colours.most && counts[i] > 0 && (colours.second == colours.most || counts[i] > counts[colours.second]))
+            colours.second = i;
+    }
+    return colours;
+}
+
 CellGrid ChafaPicture::symbols(Surface const& surface)
 {
     CellGrid grid(m_cells.width, m_cells.height);
@@ -93,14 +125,29 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
         return grid;
     load(surface);
     for (int row = 0; row < m_cells.height; ++row) {
+        int const top = row * surface.height() / m_cells.height;
+        int const bottom = (row + 1) * surface.height() / m_cells.height;
         for (int column = 0; column < m_cells.width; ++column) {
+            int const left = column * surface.width() / m_cells.width;
+            int const right = (column + 1) * surface.width() / m_cells.width;
+            // chafa picks the symbol and blended colours; the cell shows the
+            // picture's own two commonest colours instead, each on the side
+            // (symbol or background) whose blend it is nearer to.
             gint fg = 0;
             gint bg = 0;
             chafa_canvas_get_colors_at(m_canvas.get(), column, row, &fg, &bg);
+            CellColours const colours = cell_colours(surface, left, top, std::max(right, left + 1), std::max(bottom, top + 1));
+            auto const packed_fg = static_cast<std::uint32_t>(fg);
+            auto const packed_bg = static_cast<std::uint32_t>(bg);
+            Rgb const a = default_palette[colours.most];
+            Rgb const b = default_palette[colours.second];
+            bool const most_is_foreground = squared_distance(a, packed_fg) + squared_distance(b, packed_bg)
+                < squared_distance(b, packed_fg) + squared_distance(a, packed_bg);
+
             Cell cell;
             cell.symbol = chafa_canvas_get_char_at(m_canvas.get(), column, row);
-            cell.foreground = nearest_palette_index(static_cast<std::uint32_t>(fg));
-            cell.background = nearest_palette_index(static_cast<std::uint32_t>(bg));
+            cell.foreground = most_is_foreground ? colours.most : colours.second;
+            cell.background = most_is_foreground ? colours.second : colours.most;
             // A blank in any colour is just its background.
             if (cell.symbol == U' ')
                 cell.foreground = cell.background;

@@ -38,6 +38,14 @@ private:
     std::vector<std::uint8_t> m_rgba;
 };
 
+// The commonest and second commonest colour of a rectangle of the picture
+// (right and bottom exclusive); both the same when it has one colour.
+struct CellColours {
+    std::uint8_t most = 0;
+    std::uint8_t second = 0;
+};
+CellColours cell_colours(Surface const&, int left, int top, int right, int bottom);
+
 // The palette colour nearest to a packed 0xRRGGBB value.
 std::uint8_t nearest_palette_index(std::uint32_t rgb);
 

@@ -1,5 +1,6 @@
 #include "picture_window.h"
 
+#include "damage.h"
 #include "keys.h"
 
 #include <QKeyEvent>
@@ -33,32 +34,20 @@ void PictureWindow::show_picture(Surface const& surface)
 {
     if (surface.width() != m_picture.width || surface.height() != m_picture.height)
         return;
-    std::vector<std::uint8_t> const& pixels = surface.pixels();
-    bool const first = m_last.size() != pixels.size();
-
-    // The bounding box of the changed pixels.
-    int left = m_picture.width, top = m_picture.height, right = -1, bottom = -1;
-    for (int y = 0; y < m_picture.height; ++y) {
-        std::size_t const row = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width);
+    std::optional<PixelRect> const changed = changed_area(m_last, surface);
+    m_last = surface.pixels();
+    if (!changed)
+        return;
+    for (int y = changed->top; y < changed->top + changed->height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = 0; x < m_picture.width; ++x) {
-            std::uint8_t const colour = pixels[row + static_cast<std::size_t>(x)];
-            if (!first && m_last[row + static_cast<std::size_t>(x)] == colour)
-                continue;
-            Rgb const c = default_palette[colour & 0x0F];
+        for (int x = changed->left; x < changed->left + changed->width; ++x) {
+            Rgb const c = default_palette[surface.at(x, y)];
             line[x] = qRgb(c.r, c.g, c.b);
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
         }
     }
-    m_last = pixels;
-    if (right < 0)
-        return;
     int const k = scale();
     QPoint const at = origin();
-    update(QRect(at.x() + left * k, at.y() + top * k, (right - left + 1) * k, (bottom - top + 1) * k));
+    update(QRect(at.x() + changed->left * k, at.y() + changed->top * k, changed->width * k, changed->height * k));
 }
 
 void PictureWindow::paintEvent(QPaintEvent* event)

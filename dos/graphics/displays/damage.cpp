@@ -1,0 +1,35 @@
+#include "damage.h"
+
+#include <algorithm>
+
+namespace graphics::displays {
+
+std::optional<PixelRect> changed_area(std::vector<std::uint8_t> const& before, Surface const& after)
+{
+    std::vector<std::uint8_t> const& pixels = after.pixels();
+    if (before.size() != pixels.size())
+        return PixelRect { 0, 0, after.width(), after.height() };
+
+    int left = after.width(), top = after.height(), right = -1, bottom = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        auto const row = static_cast<std::ptrdiff_t>(y) * after.width();
+        auto const first = pixels.begin() + row;
+        auto const last = first + after.width();
+        auto const was = before.begin() + row;
+        auto const [now_at, was_at] = std::mismatch(first, last, was);
+        if (now_at == last)
+            continue;
+        // The last difference in the row, found from the right.
+        auto const back = std::mismatch(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
+            std::make_reverse_iterator(was + after.width()));
+        left = std::min(left, static_cast<int>(now_at - first));
+        right = std::max(right, static_cast<int>(back.first.base() - first) - 1);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0)
+        return std::nullopt;
+    return PixelRect { left, top, right - left + 1, bottom - top + 1 };
+}
+
+}

@@ -1,0 +1,33 @@
+#include "damage.h"
+
+#include <gtest/gtest.h>
+
+using namespace graphics;
+using namespace graphics::displays;
+
+TEST(ChangedArea, BoundsEveryChangedPixel)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> changed;
+        PixelRect area;
+    };
+    for (auto const& [changed, area] : {
+             Case { { { 0, 0 } }, { 0, 0, 1, 1 } },
+             Case { { { 39, 29 } }, { 39, 29, 1, 1 } },
+             Case { { { 5, 7 }, { 2, 9 }, { 8, 7 } }, { 2, 7, 7, 3 } },
+             Case { { { 0, 15 }, { 39, 15 } }, { 0, 15, 40, 1 } },
+         }) {
+        Surface const before(40, 30);
+        Surface after = before;
+        for (auto const& [x, y] : changed)
+            after.set(x, y, 9);
+        EXPECT_EQ(changed_area(before.pixels(), after), area);
+    }
+}
+
+TEST(ChangedArea, NothingChangedOrEverything)
+{
+    Surface const picture(40, 30);
+    EXPECT_EQ(changed_area(picture.pixels(), picture), std::nullopt);
+    EXPECT_EQ(changed_area({}, picture), (PixelRect { 0, 0, 40, 30 }));
+}

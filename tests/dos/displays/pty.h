@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+// A pseudo-terminal for tests: the program side (`terminal()`, a real tty)
+// and a reader that collects everything written to it, so writers never
+// block on a full buffer.
+class Pty {
+public:
+    Pty(int columns, int rows);
+    ~Pty();
+    Pty(Pty const&) = delete;
+    Pty& operator=(Pty const&) = delete;
+
+    int terminal() const { return m_slave; }
+    void type(std::string const& keys);
+    void set_size(int columns, int rows);
+
+    // Everything written so far, and the same, forgotten afterwards.
+    std::string output();
+    std::string take_output();
+    // Waits (up to ten seconds) until the output contains `text`.
+    bool wait_for(std::string const& text);
+
+private:
+    void drain();
+
+    int m_master = -1;
+    int m_slave = -1;
+    std::atomic<bool> m_stop { false };
+    std::mutex m_mutex;
+    std::string m_output;
+    int m_markers = 0;
+    std::thread m_reader;
+};

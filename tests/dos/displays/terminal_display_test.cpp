@@ -1,0 +1,184 @@
+#include "terminal_display.h"
+
+#include "keys.h"
+#include "pty.h"
+#include "steady_clock.h"
+#include "virtual_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace graphics;
+using namespace graphics::displays;
+
+namespace {
+
+// The environment decides what the terminal can do; these tests want the
+// symbol mode of an ordinary xterm, whatever runs them.
+class TerminalDisplayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (char const* name : { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
+            ::unsetenv(name);
+        ::setenv("TERM", "xterm-256color", 1);
+        ::setenv("LANG", "C.UTF-8", 1);
+    }
+
+    std::unique_ptr<TerminalDisplay> open_on(Pty& pty)
+    {
+        auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
+        EXPECT_TRUE(opened.display) << opened.problem;
+        return std::move(opened.display);
+    }
+};
+
+Surface face()
+{
+    Surface surface(640, 480);
+    for (int x = 0; x < 640; ++x) {
+        surface.set(x, 0, 12);
+        surface.set(x, 479, 12);
+    }
+    for (int y = 0; y < 480; ++y) {
+        surface.set(0, y, 12);
+        surface.set(639, y, 12);
+    }
+    for (int y = 100; y < 240; ++y)
+        surface.set(320, y, 14);
+    return surface;
+}
+
+// What the display should show for `surface` in `box`, drawn from scratch.
+VirtualTerminal expected_screen(Surface const& surface, Size terminal, CellBox box)
+{
+    ChafaPicture picture({ PictureMode::symbols, true }, nullptr);
+    picture.set_geometry({ box.columns, box.rows }, {});
+    VirtualTerminal screen(terminal.width, terminal.height);
+    screen.replay(encode_changes(nullptr, picture.symbols(surface), box.column, box.row));
+    return screen;
+}
+
+}
+
+TEST_F(TerminalDisplayTest, NeedsATerminalThatCanPlaceItsCursor)
+{
+    Pty pty(80, 24);
+    ::setenv("TERM", "dumb", 1);
+    auto const dumb = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
+    EXPECT_FALSE(dumb.display);
+    EXPECT_NE(dumb.problem.find("TERM=dumb"), std::string::npos) << dumb.problem;
+
+    ::setenv("TERM", "xterm", 1);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    auto const piped = TerminalDisplay::open(640, 480, pty.terminal(), pipe_fds[1]);
+    EXPECT_FALSE(piped.display);
+    EXPECT_NE(piped.problem.find("not a terminal"), std::string::npos) << piped.problem;
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    EXPECT_EQ(pty.take_output(), ""); // nothing was sent to the terminal
+}
+
+TEST_F(TerminalDisplayTest, AWaitingKeyStaysUntilTaken)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    EXPECT_FALSE(display->key_waiting());
+    pty.type("ab");
+    for (int i = 0; i < 500 && !display->key_waiting(); ++i)
+        ::usleep(10000);
+    EXPECT_TRUE(display->key_waiting());
+    EXPECT_TRUE(display->key_waiting());
+    EXPECT_EQ(display->take_key(), 'a');
+    EXPECT_EQ(display->take_key(), 'b');
+    EXPECT_FALSE(display->key_waiting());
+}
+
+TEST_F(TerminalDisplayTest, TheEndOfInputCountsAsAKey)
+{
+    Pty pty(80, 24);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ::close(pipe_fds[1]);
+    auto opened = TerminalDisplay::open(640, 480, pipe_fds[0], pty.terminal());
+    ASSERT_TRUE(opened.display) << opened.problem;
+    EXPECT_TRUE(opened.display->key_waiting());
+    EXPECT_EQ(opened.display->take_key(), key_end_of_input);
+    opened.display.reset();
+    ::close(pipe_fds[0]);
+}
+
+TEST_F(TerminalDisplayTest, WritesOnlyWhatChangedSinceTheLastFrame)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    EXPECT_EQ(pty.take_output(), enter_sequence);
+
+    CellBox const box { 8, 0, 64, 24 };
+    VirtualTerminal screen(80, 24);
+    Surface surface = face();
+    display->present(surface);
+    ASSERT_TRUE(screen.replay(pty.take_output()));
+    EXPECT_EQ(screen.cells_written(), box.columns * box.rows);
+    EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, box).screen());
+
+    display->present(surface);
+    EXPECT_EQ(pty.take_output(), "");
+
+    // A short line in a new colour touches a few cells only.
+    for (int x = 100; x < 120; ++x)
+        surface.set(x, 300, 10);
+    display->present(surface);
+    int const before = screen.cells_written();
+    ASSERT_TRUE(screen.replay(pty.take_output()));
+    EXPECT_GT(screen.cells_written() - before, 0);
+    EXPECT_LE(screen.cells_written() - before, 12);
+    EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, box).screen());
+}
+
+TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    Surface const surface = face();
+    display->present(surface);
+    pty.take_output();
+
+    // The pty is not this process's terminal, so its SIGWINCH is sent by hand.
+    pty.set_size(100, 30);
+    ::raise(SIGWINCH);
+    SteadyClock clock;
+    display->idle_until(clock, clock.monotonic() + std::chrono::milliseconds(20));
+
+    std::string const output = pty.take_output();
+    EXPECT_TRUE(output.starts_with("\x1b[0m\x1b[2J"));
+    VirtualTerminal screen(100, 30);
+    ASSERT_TRUE(screen.replay(output));
+    CellBox const box { 10, 0, 80, 30 };
+    EXPECT_EQ(screen.cells_written(), box.columns * box.rows);
+    EXPECT_EQ(screen.screen(), expected_screen(surface, { 100, 30 }, box).screen());
+}
+
+TEST_F(TerminalDisplayTest, ClosingGivesTheTerminalBack)
+{
+    Pty pty(80, 24);
+    termios before {};
+    ::tcgetattr(pty.terminal(), &before);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    display->present(face());
+    pty.take_output();
+    display.reset();
+    EXPECT_EQ(pty.take_output(), restore_sequence);
+    termios after {};
+    ::tcgetattr(pty.terminal(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}

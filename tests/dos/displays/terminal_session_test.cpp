@@ -1,0 +1,198 @@
+#include "terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace graphics::displays;
+
+namespace {
+
+// A pty without a reader thread, so a forked child can use it safely; the
+// little this writes fits in the pty's buffer.
+struct BarePty {
+    int master = -1;
+    int slave = -1;
+    BarePty()
+    {
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            std::abort();
+    }
+    ~BarePty()
+    {
+        ::close(master);
+        ::close(slave);
+    }
+    std::string read_all() const
+    {
+        std::string out;
+        char buffer[4096];
+        pollfd in { master, POLLIN, 0 };
+        while (::poll(&in, 1, 200) > 0) {
+            ssize_t const got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+        return out;
+    }
+};
+
+bool same_modes(termios const& a, termios const& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
+        && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+termios modes_of(int fd)
+{
+    termios modes {};
+    ::tcgetattr(fd, &modes);
+    return modes;
+}
+
+bool ends_with(std::string const& text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}
+
+TEST(TerminalSession, TakesTheTerminalOverAndGivesItBack)
+{
+    BarePty pty;
+    termios const before = modes_of(pty.slave);
+    {
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        ASSERT_TRUE(opened.session) << opened.problem;
+        EXPECT_TRUE(opened.session->input_is_terminal());
+        termios const during = modes_of(pty.slave);
+        EXPECT_FALSE(during.c_lflag & ICANON);
+        EXPECT_FALSE(during.c_lflag & ECHO);
+        EXPECT_TRUE(during.c_lflag & ISIG);
+        EXPECT_EQ(during.c_cc[VMIN], 1);
+        EXPECT_EQ(pty.read_all(), enter_sequence);
+    }
+    EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+    EXPECT_EQ(pty.read_all(), restore_sequence);
+}
+
+TEST(TerminalSession, ATypedAheadKeyIsLeftForTheNextReader)
+{
+    BarePty pty;
+    {
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        ASSERT_TRUE(opened.session);
+        ASSERT_EQ(::write(pty.master, "x", 1), 1);
+        pollfd in { pty.slave, POLLIN, 0 };
+        ASSERT_EQ(::poll(&in, 1, 5000), 1);
+    }
+    // The restore did not flush it: the shell would read it now.
+    pollfd in { pty.slave, POLLIN, 0 };
+    ASSERT_EQ(::poll(&in, 1, 0), 1);
+    char key = 0;
+    ASSERT_EQ(::read(pty.slave, &key, 1), 1);
+    EXPECT_EQ(key, 'x');
+}
+
+TEST(TerminalSession, OnlyOneAtATime)
+{
+    BarePty pty;
+    auto first = TerminalSession::begin(pty.slave, pty.slave);
+    ASSERT_TRUE(first.session);
+    auto second = TerminalSession::begin(pty.slave, pty.slave);
+    EXPECT_FALSE(second.session);
+    EXPECT_FALSE(second.problem.empty());
+}
+
+TEST(TerminalSession, AChangeOfSizeIsReportedOnce)
+{
+    BarePty pty;
+    auto opened = TerminalSession::begin(pty.slave, pty.slave);
+    ASSERT_TRUE(opened.session);
+    EXPECT_FALSE(opened.session->take_resize());
+    ::raise(SIGWINCH);
+    pollfd wake { opened.session->resize_fd(), POLLIN, 0 };
+    EXPECT_EQ(::poll(&wake, 1, 5000), 1);
+    EXPECT_TRUE(opened.session->take_resize());
+    EXPECT_FALSE(opened.session->take_resize());
+}
+
+struct WayOut {
+    char const* name;
+    std::function<void()> leave;
+    int signal; // 0: a normal exit with status 3
+};
+
+void PrintTo(WayOut const& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+class TerminalSessionWayOut : public testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalSessionWayOut, RestoresTheTerminalAndEndsAsItWouldHave)
+{
+    BarePty pty;
+    termios const before = modes_of(pty.slave);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit const no_core { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        if (!opened.session)
+            ::_exit(99);
+        GetParam().leave();
+        ::_exit(98); // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (GetParam().signal) {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+    std::string const output = pty.read_all();
+    EXPECT_TRUE(output.starts_with(enter_sequence));
+    EXPECT_TRUE(ends_with(output, restore_sequence)) << output.size();
+    EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TerminalSessionWayOut,
+    testing::Values(WayOut { "SIGINT", [] { ::raise(SIGINT); }, SIGINT },
+        WayOut { "SIGTERM", [] { ::raise(SIGTERM); }, SIGTERM }, WayOut { "SIGHUP", [] { ::raise(SIGHUP); }, SIGHUP },
+        WayOut { "SIGQUIT", [] { ::raise(SIGQUIT); }, SIGQUIT }, WayOut { "abort", [] { std::abort(); }, SIGABRT },
+        WayOut { "exit", [] { std::exit(3); }, 0 }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
+{
+    BarePty pty;
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        ::raise(SIGHUP);
+        opened.session.reset();
+        struct sigaction now {};
+        ::sigaction(SIGHUP, nullptr, &now);
+        ::_exit(now.sa_handler == SIG_IGN ? 7 : 8);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
