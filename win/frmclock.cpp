@@ -1,0 +1,320 @@
+#include "frmclock.h"
+
+#include "frmclock_design.h"
+
+#include <cmath>
+
+namespace {
+
+// The program's value of pi. Its fractions are formed by dividing it where
+// they are used, so the hands land exactly where this value puts them.
+constexpr double pie = 3.1415926535;
+
+// The point r from the dial centre along angle a: summed in double precision,
+// stored in single precision like every line end and circle centre.
+float xat(float centx, double r, double a) { return static_cast<float>(centx + r * std::sin(a)); }
+float yat(std::int16_t centy, double r, double a) { return static_cast<float>(centy - r * std::cos(a)); }
+
+// Writes a line's X1, Y1, X2, Y2 in that order.
+void place(forms::Line& line, float x1, float y1, float x2, float y2)
+{
+    line.setX1(x1);
+    line.setY1(y1);
+    line.setX2(x2);
+    line.setY2(y2);
+}
+
+}
+
+namespace d = frmclockdesign;
+
+frmclock::frmclock(forms::Runtime& runtime)
+    : Form(runtime, d::form())
+    , mnusettings(*this, d::mnusettings)
+    , mnustyle(mnusettings, d::mnustyle)
+    , mnumodal2(mnustyle, d::mnumodal2)
+    , mnumodal1(mnustyle, d::mnumodal1)
+    , mnumode(mnusettings, d::mnumode)
+    , mnuanl(mnumode, d::mnuanl)
+    , mnudig(mnumode, d::mnudig)
+    , tmalm(mnusettings, d::tmalm)
+    , mnuabout(*this, d::mnuabout)
+    , labtime(*this, d::labtime)
+    , labnum(*this, d::labnum)
+    , lnsec(*this, d::lnsec)
+    , lnmin1(*this, d::lnmin)
+    , lnmin2(*this, d::lnmin)
+    , lnmin3(*this, d::lnmin)
+    , lnmin4(*this, d::lnmin)
+    , lnhr1(*this, d::lnhr)
+    , lnhr2(*this, d::lnhr)
+    , lnhr3(*this, d::lnhr)
+    , lnhr4(*this, d::lnhr)
+    , lnsect1(*this, d::lnsect1)
+    , lnsect2(*this, d::lnsect2)
+    , frSettings(*this, d::frSettings)
+    , Shape1(frSettings, d::Shape1)
+    , Label1(frSettings, d::Label1)
+    , txttime(frSettings, d::txttime)
+    , txthrt(frSettings, d::txthrt)
+    , txtmint(frSettings, d::txtmint)
+    , txtsect(frSettings, d::txtsect)
+    , txtampmt(frSettings, d::txtampmt)
+    , updntm(frSettings, d::updntm)
+    , Label2(frSettings, d::Label2)
+    , txtalaram(frSettings, d::txtalaram)
+    , txthra(frSettings, d::txthra)
+    , txtmina(frSettings, d::txtmina)
+    , txtseca(frSettings, d::txtseca)
+    , txtampmal(frSettings, d::txtampmal)
+    , updnal(frSettings, d::updnal)
+    , optalmon(frSettings, d::optalmon)
+    , optalmoff(frSettings, d::optalmoff)
+    , cmdOK(frSettings, d::cmdOK)
+    , cmdcancel(frSettings, d::cmdcancel)
+    , cmdapply(frSettings, d::cmdapply)
+    , Timer1(*this, d::Timer1)
+{
+    setTabOrder({&cmdcancel, &cmdapply, &cmdOK, &Label2, &Label1, &optalmon, &optalmoff, &txthrt, &txtmint,
+                 &txtsect, &txttime, &txthra, &txtmina, &txtseca, &txtalaram, &updntm, &updnal, &txtampmt,
+                 &txtampmal});
+    wireevents();
+}
+
+frmclock::~frmclock() = default;
+
+void frmclock::wireevents()
+{
+    Timer1.onTimer = [this] { Timer1_Timer(); };
+
+    mnumodal2.onClick = [this] { mnumodal2_Click(); };
+    mnumodal1.onClick = [this] { mnumodal1_Click(); };
+    mnuanl.onClick = [this] { mnuanl_Click(); };
+    mnudig.onClick = [this] { mnudig_Click(); };
+    tmalm.onClick = [this] { tmalm_Click(); };
+    mnuabout.onClick = [this] { mnuabout_Click(); };
+
+    cmdOK.onClick = [this] { cmdOK_Click(); };
+    cmdcancel.onClick = [this] { cmdcancel_Click(); };
+    cmdapply.onClick = [this] { cmdapply_Click(); };
+
+    txthrt.onGotFocus = [this] { txthrt_GotFocus(); };
+    txtmint.onGotFocus = [this] { txtmint_GotFocus(); };
+    txtsect.onGotFocus = [this] { txtsect_GotFocus(); };
+    txtampmt.onGotFocus = [this] { txtampmt_GotFocus(); };
+    txthra.onGotFocus = [this] { txthra_GotFocus(); };
+    txtmina.onGotFocus = [this] { txtmina_GotFocus(); };
+    txtseca.onGotFocus = [this] { txtseca_GotFocus(); };
+    txtampmal.onGotFocus = [this] { txtampmal_GotFocus(); };
+
+    updntm.onChange = [this] { updntm_Change(); };
+    updnal.onChange = [this] { updnal_Change(); };
+}
+
+// ----- Field texts.
+
+QString frmclock::hourtext(int hour)
+{
+    const int onclock = hour % 12;
+    return QString::number(onclock == 0 ? 12 : onclock);
+}
+
+QString frmclock::numbertext(int value) { return QString::number(value); }
+
+QString frmclock::ampmtext(const QDateTime& moment) const { return Format(moment, QStringLiteral("AMPM")); }
+
+QString frmclock::readouttext(const QDateTime& moment) const
+{
+    return QStringLiteral(" ") + Format(moment, QStringLiteral("hh:mm:ss AMPM"));
+}
+
+// ----- Shared steps.
+
+void frmclock::readclock()
+{
+    // Minute, second and hour from one reading: separate readings taken across
+    // a second, minute or hour boundary would mix two times, up to an hour apart.
+    m_lastreading = Now();
+    const QTime time = m_lastreading.time();
+    curmin = static_cast<std::int16_t>(forms::Minute(time));
+    cursec = static_cast<std::int16_t>(forms::Second(time));
+    curhr = static_cast<std::int16_t>(forms::Hour(time));
+}
+
+void frmclock::sethandangles()
+{
+    secang = (pie / 30) * cursec;
+    minang = (pie / 30) * curmin;
+    hrang = (curhr * (pie / 30)) * 5;
+    // The hour hand steps one minute mark every twelve minutes.
+    hrang = hrang + forms::Int(curmin / 12.0) * (pie / 30);
+}
+
+// ----- The dial.
+
+void frmclock::drawdialdots()
+{
+    ang = 0;
+    for (idx = 1; idx <= 60; ++idx) {
+        dotrad = idx % 5 == 0 ? 0.09 : 0.05;
+        ang = ang + pie / 30;
+        Circle(xat(centx, 3.6, ang), yat(centy, 3.6, ang), static_cast<float>(dotrad));
+    }
+}
+
+void frmclock::drawhub()
+{
+    double radius = 0.18;
+    for (int count = 0; count < 18; ++count) {
+        Circle(centx, static_cast<float>(centy), static_cast<float>(radius));
+        radius = radius - 0.01;
+    }
+}
+
+void frmclock::drawhandsnormal()
+{
+    const float cx = centx;
+    const auto cy = static_cast<float>(centy);
+
+    place(lnsec, cx, cy, xat(centx, 3, secang), yat(centy, 3, secang));
+
+    place(lnmin1, xat(centx, 2.7, minang), yat(centy, 2.7, minang), xat(centx, 0.18, minang - pie / 2),
+          yat(centy, 0.18, minang - pie / 2));
+    place(lnmin2, lnmin1.x1(), lnmin1.y1(), xat(centx, 0.18, minang + pie / 2), yat(centy, 0.18, minang + pie / 2));
+    place(lnmin3, lnmin1.x2(), lnmin1.y2(), xat(centx, 0.6, minang + pie), yat(centy, 0.6, minang + pie));
+    place(lnmin4, lnmin2.x2(), lnmin2.y2(), xat(centx, 0.6, minang + pie), yat(centy, 0.6, minang + pie));
+
+    place(lnhr1, xat(centx, 2.2, hrang), yat(centy, 2.2, hrang), xat(centx, 0.25, hrang - pie / 2),
+          yat(centy, 0.25, hrang - pie / 2));
+    place(lnhr2, lnhr1.x1(), lnhr1.y1(), xat(centx, 0.25, hrang + pie / 2), yat(centy, 0.25, hrang + pie / 2));
+    place(lnhr3, lnhr1.x2(), lnhr1.y2(), xat(centx, 0.59, hrang + pie), yat(centy, 0.59, hrang + pie));
+    place(lnhr4, lnhr2.x2(), lnhr2.y2(), xat(centx, 0.59, hrang + pie), yat(centy, 0.59, hrang + pie));
+}
+
+void frmclock::drawhandselegant()
+{
+    lnsect1.setVisible(true);
+    lnsect2.setVisible(true);
+
+    const float cx = centx;
+    const auto cy = static_cast<float>(centy);
+
+    place(lnsec, cx, cy, xat(centx, 3, secang), yat(centy, 3, secang));
+    place(lnsect1, lnsec.x1(), lnsec.y1(), xat(centx, 0.5, secang + pie), yat(centy, 0.5, secang + pie));
+    place(lnsect2, lnsect1.x2(), lnsect1.y2(), xat(centx, 1, secang + pie), yat(centy, 1, secang + pie));
+
+    place(lnmin1, xat(centx, 1.75, minang - pie / 30), yat(centy, 1.75, minang - pie / 30), cx, cy);
+    place(lnmin2, xat(centx, 1.75, minang + pie / 30), yat(centy, 1.75, minang + pie / 30), lnmin1.x2(),
+          lnmin1.y2());
+    place(lnmin3, lnmin1.x1(), lnmin1.y1(), xat(centx, 2.8, minang), yat(centy, 2.8, minang));
+    place(lnmin4, lnmin2.x1(), lnmin2.y1(), lnmin3.x2(), lnmin3.y2());
+
+    place(lnhr1, xat(centx, 1.2, hrang - pie / 18), yat(centy, 1.2, hrang - pie / 18), cx, cy);
+    place(lnhr2, xat(centx, 1.2, hrang + pie / 18), yat(centy, 1.2, hrang + pie / 18), lnhr1.x2(), lnhr1.y2());
+    place(lnhr3, lnhr1.x1(), lnhr1.y1(), xat(centx, 2, hrang), yat(centy, 2, hrang));
+    place(lnhr4, lnhr2.x1(), lnhr2.y1(), lnhr3.x2(), lnhr3.y2());
+}
+
+// ----- The tick.
+
+void frmclock::showdigital()
+{
+    // The label sizes itself to its text: leave it alone when nothing changed.
+    const QString text = readouttext(m_lastreading);
+    if (labtime.caption() != text)
+        labtime.setCaption(text);
+}
+
+void frmclock::Timer1_Timer()
+{
+    readclock();
+    if (timelive) {
+        txthrt.setText(hourtext(curhr));
+        txtmint.setText(numbertext(curmin));
+        txtsect.setText(numbertext(cursec));
+        txtampmt.setText(ampmtext(m_lastreading));
+    }
+    sethandangles();
+    if (mnusettings) {
+        if (!mnuanl.checked())
+            showdigital();
+        else if (mnumodal2.checked())
+            drawhandselegant();
+        else
+            drawhandsnormal();
+    }
+    if (optalmon.value() && alarmdue())
+        firealarm();
+}
+
+bool frmclock::alarmdue() const
+{
+    using forms::Val;
+    return Val(txthra.text()) == Val(txthrt.text()) && Val(txtmina.text()) == Val(txtmint.text())
+        && std::abs(Val(txtseca.text()) - Val(txtsect.text())) <= 2 && txtampmal.text() == txtampmt.text();
+}
+
+void frmclock::firealarm()
+{
+    Beep();
+    // Off before the box: ticks go on while it is open and, still inside the
+    // two-second window, would raise another beep and box each.
+    optalmon.setValue(false);
+    optalmoff.setValue(true);
+    MsgBox(QStringLiteral("Alaram time!!!!"), forms::MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
+}
+
+// ----- Start-up and activation.
+
+void frmclock::Form_Load()
+{
+    setCaption(QStringLiteral("Clock - ") + ShortDate(Date()));
+    mnuanl.setChecked(true);
+    mnudig.setChecked(false);
+    timelive = true;
+    frSettings.setVisible(false);
+    labtime.setVisible(false);
+    optalmoff.setValue(true);
+    // Taken once from the inner area as designed; later sizes leave the dial put.
+    centx = scaleWidth() / 2;
+    centy = static_cast<std::int16_t>(forms::CInt(scaleHeight() / 2.0));
+    lnsect1.setVisible(false);
+    lnsect2.setVisible(false);
+    readclock();
+    sethandangles();
+    txthra.setText(hourtext(curhr));
+    txtmina.setText(numbertext(curmin));
+    txtseca.setText(numbertext(cursec));
+    txtampmal.setText(ampmtext(m_lastreading));
+    if (!mnuanl.checked()) {
+        showdigital();
+    } else if (mnumodal2.checked()) {
+        drawhub();
+        drawhandselegant();
+    } else {
+        drawhandsnormal();
+    }
+}
+
+void frmclock::Form_Activate()
+{
+    if (mnuanl.checked()) {
+        drawdialdots();
+        ang = 0;
+        for (idx = 0; idx <= 11; ++idx) {
+            ang = ang + pie / 6;
+            forms::Label& numeral = labnum[static_cast<std::size_t>(idx)];
+            numeral.setCaption(QString::number(idx + 1));
+            numeral.setLeft(static_cast<float>(centx + 3 * std::sin(ang) - numeral.width() / 2.0));
+            numeral.setTop(static_cast<float>(centy - 3 * std::cos(ang) - numeral.height() / 2.0));
+        }
+    }
+    seltmhr = false;
+    seltmmin = false;
+    seltmsec = false;
+    seltmampm = false;
+    selalhr = false;
+    selalmin = false;
+    selalsec = false;
+    selalampm = false;
+}
