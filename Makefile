@@ -3,8 +3,9 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
 
-.PHONY: all build deps run run-dos run-win test clean
+.PHONY: all build deps run run-dos run-win test install package clean
 
 all: build
 
@@ -26,6 +27,14 @@ run-win: deps build
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Installs clock-dos and clock-win under $(PREFIX); DESTDIR stages the tree elsewhere.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of both clocks, clock_<version>_<arch>.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

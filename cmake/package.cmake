@@ -1,0 +1,40 @@
+# The Debian package of both clocks: `cpack -G DEB` in the build dir, or
+# `make package` at the top. Include after install.cmake.
+#
+# Run-time dependencies come from dpkg-shlibdeps (Qt, libchafa, the C++
+# runtime) plus what no library link shows: the fonts the window clock's
+# faces resolve to.
+
+include_guard(GLOBAL)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME clock)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The clock developers <clock@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two desk clocks: a 16-colour DOS-style clock and a window clock")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "two desk clocks: a 16-colour DOS-style clock and a window clock
+ clock-dos draws a 640 x 480 analog face in the 16 colours of the classic
+ PC palette, with hands in random colours, in a desktop window or in the
+ terminal (sixel, kitty or Unicode symbols). Any key ends it.
+ .
+ clock-win shows an analog dial in two styles or a digital readout, has a
+ once-only alarm, and a settings panel that sets the system clock's time
+ of day through systemd-timedated.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# Only a Wayland session without XWayland needs Qt's Wayland plugin.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# Root-owned files in the package whoever builds it.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
+
+if(CLOCK_BUILD_TESTS AND NOT CLOCK_SANITIZE)
+    add_test(NAME package COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-package.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(package PROPERTIES TIMEOUT 600 LABELS package)
+endif()
