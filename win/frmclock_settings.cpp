@@ -1,43 +1,234 @@
+// The time and alarm settings panel: opening and closing it, selecting a
+// field, stepping it with the row's up-down, and setting the system clock.
+
 #include "frmclock.h"
 
-// The time and alarm settings panel.
+namespace {
 
-void frmclock::tmalm_Click() {}
+// What a field's up-down starts from when the field is selected.
+int fieldvalue(const forms::TextBox& field)
+{
+    return forms::CInt(forms::Val(field.text()));
+}
 
-void frmclock::cmdOK_Click() {}
+// Only the exact text "AM" counts as the morning.
+int ampmvalue(const forms::TextBox& field)
+{
+    return field.text() == QStringLiteral("AM") ? 1 : 2;
+}
 
-void frmclock::cmdcancel_Click() {}
+void stepfield(const forms::UpDown& updown, bool hr, bool min, bool sec, bool ampm,
+               forms::TextBox& hour, forms::TextBox& minute, forms::TextBox& second,
+               forms::TextBox& designator)
+{
+    const int value = updown.value();
+    if (hr) {
+        hour.setText(QString::number(value));
+    } else if (min) {
+        minute.setText(QString::number(value));
+    } else if (sec) {
+        second.setText(QString::number(value));
+    } else if (ampm) {
+        if (value == 1)
+            designator.setText(QStringLiteral("AM"));
+        else if (value == 2)
+            designator.setText(QStringLiteral("PM"));
+    }
+}
 
-void frmclock::cmdapply_Click() {}
+}
 
-void frmclock::txthrt_GotFocus() {}
+// ----- Opening and closing.
 
-void frmclock::txtmint_GotFocus() {}
+void frmclock::tmalm_Click()
+{
+    mnusettings.setEnabled(false);
+    frSettings.setVisible(true);
+    cmdapply.setEnabled(false);
+    setHeight(3810);
+    setWidth(3480);
+    timelive = true;
+}
 
-void frmclock::txtsect_GotFocus() {}
+void frmclock::closesettings()
+{
+    frSettings.setVisible(false);
+    setHeight(mnudig.checked() ? 1665 : 6495);
+    setWidth(5175);
+}
 
-void frmclock::txtampmt_GotFocus() {}
+void frmclock::begintimeedit()
+{
+    timelive = false;
+    cmdapply.setEnabled(true);
+}
 
-void frmclock::txthra_GotFocus() {}
+void frmclock::endtimeedit()
+{
+    timelive = true;
+}
 
-void frmclock::txtmina_GotFocus() {}
+// ----- Setting the clock.
 
-void frmclock::txtseca_GotFocus() {}
+void frmclock::applytime()
+{
+    const QString shown = txthrt.text() + ':' + txtmint.text() + ':' + txtsect.text() + ' '
+        + txtampmt.text();
+    std::optional<forms::ClockRefusal> refusal;
+    if (const auto time = forms::TimeValue(shown, runtime().localeTexts()))
+        refusal = SetTime(Format(*time, QStringLiteral("h:m:s")));
+    else
+        refusal = forms::ClockRefusal{QStringLiteral("\"%1\" is not a time of day.").arg(shown)};
+    // The system's refusal is the user's to see: the clock was not set.
+    if (refusal)
+        MsgBox(QStringLiteral("The clock was not set.\n\n%1").arg(refusal->reason),
+               forms::MsgBoxStyle::OkOnly, QStringLiteral("Clock"));
+}
 
-void frmclock::txtampmal_GotFocus() {}
+// ----- The buttons.
 
-void frmclock::updntm_Change() {}
+void frmclock::cmdOK_Click()
+{
+    // Only a pending time edit sets the clock. Setting it from a row that
+    // merely follows the clock would put it back to the whole second shown
+    // and, on a desktop, ask for an administrator's password for nothing.
+    const bool timeedited = !timelive;
+    closesettings();
+    if (timeedited)
+        applytime();
+    mnusettings.setEnabled(true);
+    endtimeedit();
+}
 
-void frmclock::updnal_Change() {}
+void frmclock::cmdcancel_Click()
+{
+    closesettings();
+    endtimeedit();
+    mnusettings.setEnabled(true);
+}
 
-void frmclock::closesettings() {}
+void frmclock::cmdapply_Click()
+{
+    applytime();
+    cmdapply.setEnabled(false);
+    timelive = true;
+}
 
-void frmclock::begintimeedit() {}
+// ----- Selecting a field. The field's own flag is set only once the new
+// range is in place, so a value the range clamps lands in no field.
 
-void frmclock::endtimeedit() {}
+void frmclock::txthrt_GotFocus()
+{
+    seltmmin = false;
+    seltmsec = false;
+    seltmampm = false;
+    updntm.setMin(1);
+    updntm.setMax(12);
+    seltmhr = true;
+    begintimeedit();
+    updntm.setValue(fieldvalue(txthrt));
+}
 
-void frmclock::applytime() {}
+void frmclock::txtmint_GotFocus()
+{
+    seltmampm = false;
+    seltmhr = false;
+    seltmmin = true;
+    seltmsec = false;
+    begintimeedit();
+    updntm.setMin(0);
+    updntm.setMax(59);
+    updntm.setValue(fieldvalue(txtmint));
+}
 
-void frmclock::steptimefield() {}
+void frmclock::txtsect_GotFocus()
+{
+    seltmampm = false;
+    seltmhr = false;
+    seltmmin = false;
+    seltmsec = true;
+    begintimeedit();
+    updntm.setMin(0);
+    updntm.setMax(59);
+    updntm.setValue(fieldvalue(txtsect));
+}
 
-void frmclock::stepalarmfield() {}
+void frmclock::txtampmt_GotFocus()
+{
+    seltmmin = false;
+    seltmsec = false;
+    seltmhr = false;
+    updntm.setMin(1);
+    updntm.setMax(2);
+    seltmampm = true;
+    updntm.setValue(ampmvalue(txtampmt));
+    begintimeedit();
+}
+
+// Selecting an alarm field leaves the time row following the clock.
+
+void frmclock::txthra_GotFocus()
+{
+    selalampm = false;
+    selalmin = false;
+    selalsec = false;
+    updnal.setMin(1);
+    updnal.setMax(12);
+    selalhr = true;
+    updnal.setValue(fieldvalue(txthra));
+}
+
+void frmclock::txtmina_GotFocus()
+{
+    selalampm = false;
+    selalhr = false;
+    selalmin = true;
+    selalsec = false;
+    updnal.setMin(0);
+    updnal.setMax(59);
+    updnal.setValue(fieldvalue(txtmina));
+}
+
+void frmclock::txtseca_GotFocus()
+{
+    selalampm = false;
+    selalhr = false;
+    selalmin = false;
+    selalsec = true;
+    updnal.setMin(0);
+    updnal.setMax(59);
+    updnal.setValue(fieldvalue(txtseca));
+}
+
+void frmclock::txtampmal_GotFocus()
+{
+    selalmin = false;
+    selalsec = false;
+    selalhr = false;
+    updnal.setMin(1);
+    updnal.setMax(2);
+    selalampm = true;
+    updnal.setValue(ampmvalue(txtampmal));
+}
+
+// ----- Stepping.
+
+void frmclock::updntm_Change()
+{
+    steptimefield();
+}
+
+void frmclock::updnal_Change()
+{
+    stepalarmfield();
+}
+
+void frmclock::steptimefield()
+{
+    stepfield(updntm, seltmhr, seltmmin, seltmsec, seltmampm, txthrt, txtmint, txtsect, txtampmt);
+}
+
+void frmclock::stepalarmfield()
+{
+    stepfield(updnal, selalhr, selalmin, selalsec, selalampm, txthra, txtmina, txtseca, txtampmal);
+}
