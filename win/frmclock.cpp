@@ -128,6 +128,11 @@ QString frmclock::readouttext(const QDateTime& moment) const
     return QStringLiteral(" ") + Format(moment, QStringLiteral("hh:mm:ss AMPM"));
 }
 
+std::int16_t frmclock::wholecentre(double extent)
+{
+    return static_cast<std::int16_t>(forms::CInt(extent / 2));
+}
+
 // ----- Shared steps.
 
 void frmclock::readclock()
@@ -152,13 +157,20 @@ void frmclock::sethandangles()
 
 // ----- The dial.
 
+void frmclock::circle(float x, float y, float radius)
+{
+    if (oncircle)
+        oncircle(x, y, radius);
+    Circle(x, y, radius);
+}
+
 void frmclock::drawdialdots()
 {
     ang = 0;
     for (idx = 1; idx <= 60; ++idx) {
         dotrad = idx % 5 == 0 ? 0.09 : 0.05;
         ang = ang + pie / 30;
-        Circle(xat(centx, 3.6, ang), yat(centy, 3.6, ang), static_cast<float>(dotrad));
+        circle(xat(centx, 3.6, ang), yat(centy, 3.6, ang), static_cast<float>(dotrad));
     }
 }
 
@@ -166,7 +178,7 @@ void frmclock::drawhub()
 {
     double radius = 0.18;
     for (int count = 0; count < 18; ++count) {
-        Circle(centx, static_cast<float>(centy), static_cast<float>(radius));
+        circle(centx, static_cast<float>(centy), static_cast<float>(radius));
         radius = radius - 0.01;
     }
 }
@@ -277,7 +289,7 @@ void frmclock::Form_Load()
     optalmoff.setValue(true);
     // Taken once from the inner area as designed; later sizes leave the dial put.
     centx = scaleWidth() / 2;
-    centy = static_cast<std::int16_t>(forms::CInt(scaleHeight() / 2.0));
+    centy = wholecentre(scaleHeight());
     lnsect1.setVisible(false);
     lnsect2.setVisible(false);
     readclock();

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class frmclock : public forms::Form {
 public:
@@ -162,12 +163,19 @@ public:
     // The date and time readclock took its values from.
     const QDateTime& lastreading() const { return m_lastreading; }
 
+    // Half an inner extent, rounded to a whole number, a half to the even one.
+    static std::int16_t wholecentre(double extent);
+
+    // Told of every circle the window draws (the dial dots, the hub); for tests.
+    std::function<void(float x, float y, float radius)> oncircle;
+
 private:
     void wireevents();
     // The alarm row against the time row: hour and minute equal, seconds
     // within 2, the same AM/PM text.
     bool alarmdue() const;
     void firealarm();
+    void circle(float x, float y, float radius);
 
     QDateTime m_lastreading;
 };

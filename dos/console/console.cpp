@@ -58,13 +58,14 @@ int getch()
 
 void delay(unsigned milliseconds)
 {
-    graphics::present_changes();
+    // The pause counts from the call: showing the picture is part of it.
     auto& clock = current_clock();
-    auto const pause = std::chrono::milliseconds(milliseconds);
+    auto const deadline = clock.monotonic() + std::chrono::milliseconds(milliseconds);
+    graphics::present_changes();
     if (auto* display = graphics::active_display())
-        display->idle_until(clock, clock.monotonic() + pause);
-    else
-        clock.sleep_for(pause);
+        display->idle_until(clock, deadline);
+    else if (auto const now = clock.monotonic(); deadline > now)
+        clock.sleep_for(deadline - now);
 }
 
 long long millis()

@@ -42,6 +42,13 @@ int MemoryDisplay::take_key()
     return key.code;
 }
 
+void MemoryDisplay::idle_until(console::Clock& clock, console::Clock::Duration deadline)
+{
+    if (m_screen.on_idle)
+        m_screen.on_idle(deadline);
+    Display::idle_until(clock, deadline);
+}
+
 DisplayOpener memory_display_opener(MemoryScreen& screen)
 {
     return [&screen](int, int) { return DisplayChoice { std::make_unique<MemoryDisplay>(screen), {} }; };

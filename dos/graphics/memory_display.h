@@ -40,6 +40,7 @@ struct MemoryScreen {
     bool opened = false;
     bool closed = false;
     std::function<void(Surface const&)> on_present; // optional, called on every present
+    std::function<void(console::Clock::Duration deadline)> on_idle; // optional, called before each pause
 };
 
 // A display that shows nothing: the pictures and keys stay in a MemoryScreen.
@@ -52,6 +53,7 @@ public:
     void present(Surface const&) override;
     bool key_waiting() override;
     int take_key() override;
+    void idle_until(console::Clock&, console::Clock::Duration deadline) override;
 
     MemoryDisplay(MemoryDisplay const&) = delete;
     MemoryDisplay& operator=(MemoryDisplay const&) = delete;

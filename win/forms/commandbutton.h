@@ -10,7 +10,7 @@
 namespace forms {
 
 struct CommandButtonDesign {
-    QString caption;
+    QString caption{};
     TwipsRect place{0, 0, 1215, 495};
     bool enabled = true;
     bool visible = true;

@@ -71,6 +71,7 @@ void Form::Show()
     if (!m_loaded) // Form_Load unloaded it again
         return;
     m_window->show();
+    applySize(); // the platform's frame and the polished menu bar are known now
     m_runtime.formShown(*this);
 }
 
@@ -84,6 +85,7 @@ void Form::ShowModal()
     m_modalLoop = &loop;
     m_window->setWindowModality(Qt::ApplicationModal);
     m_window->show();
+    applySize();
     m_runtime.formShown(*this);
     if (m_loaded)
         loop.exec();

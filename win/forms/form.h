@@ -32,11 +32,11 @@ enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
 
 // A form's properties as designed. Sizes and places in twips.
 struct FormDesign {
-    QString caption;
+    QString caption{};
     double clientWidth = 4680;  // inner area
     double clientHeight = 3195;
-    std::optional<double> clientLeft; // screen place of the inner area
-    std::optional<double> clientTop;
+    std::optional<double> clientLeft{}; // screen place of the inner area
+    std::optional<double> clientTop{};
     ScaleMode scaleMode = ScaleMode::Twips;
     bool autoRedraw = false;
     FillStyle fillStyle = FillStyle::Transparent;

@@ -78,12 +78,14 @@ QSize FormWindow::frameMargins() const
 
 int FormWindow::menuBarHeight() const
 {
-    const QWidget* bar = menuWidget();
+    QWidget* bar = menuWidget();
     if (!bar || bar->isHidden())
         return 0;
     const auto* menuBar = qobject_cast<const QMenuBar*>(bar);
     if (menuBar && menuBar->actions().isEmpty())
         return 0;
+    // Its style gives the bar its final height; measure it polished.
+    bar->ensurePolished();
     return bar->sizeHint().height();
 }
 

@@ -9,7 +9,7 @@
 namespace forms {
 
 struct FrameDesign {
-    QString caption;
+    QString caption{};
     TwipsRect place{0, 0, 1695, 1215};
     bool visible = true;
     Font font{};

@@ -13,7 +13,7 @@ namespace forms {
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 
 struct LabelDesign {
-    QString caption;
+    QString caption{};
     TwipsRect place{0, 0, 1215, 255};
     bool autoSize = false;
     Alignment alignment = Alignment::Left;

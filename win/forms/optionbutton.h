@@ -10,7 +10,7 @@
 namespace forms {
 
 struct OptionButtonDesign {
-    QString caption;
+    QString caption{};
     TwipsRect place{0, 0, 1215, 255};
     bool value = false;
     bool enabled = true;

@@ -11,7 +11,7 @@
 namespace forms {
 
 struct TextBoxDesign {
-    QString text;
+    QString text{};
     TwipsRect place{0, 0, 1215, 285};
     bool border = true;      // BorderStyle 1; false is BorderStyle 0
     Alignment alignment = Alignment::Left;
@@ -19,7 +19,7 @@ struct TextBoxDesign {
     bool locked = false;     // takes the focus, refuses typing
     bool enabled = true;
     bool visible = true;
-    QString toolTipText;
+    QString toolTipText{};
     Font font{};
 };
 

@@ -15,7 +15,7 @@ struct UpDownDesign {
     int value = 0;
     bool enabled = true;
     bool visible = true;
-    QString toolTipText;
+    QString toolTipText{};
 };
 
 // Two arrow buttons that step Value by one toward Max (up) or Min (down),

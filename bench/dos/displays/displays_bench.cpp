@@ -1,0 +1,160 @@
+// One frame of a ticking analog face, encoded for the terminal (symbols,
+// sixel) and presented to a window (offscreen Qt). A tick redraws three hands:
+// the new second hand, the old one erased in black, minute and hour hands.
+#include "chafa_picture.h"
+#include "layout.h"
+#include "window_display.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace graphics;
+using namespace graphics::displays;
+
+namespace {
+
+void line(Surface& surface, int x0, int y0, int x1, int y1, std::uint8_t colour)
+{
+    int const dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int const dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    for (int error = dx + dy;;) {
+        surface.set(x0, y0, colour);
+        if (x0 == x1 && y0 == y1)
+            return;
+        int const twice = 2 * error;
+        if (twice >= dy)
+            error += dy, x0 += sx;
+        if (twice <= dx)
+            error += dx, y0 += sy;
+    }
+}
+
+// A face like the clock's: border, dial circle, twelve marks, hands.
+class TickingFace {
+public:
+    TickingFace()
+        : m_surface(640, 480)
+    {
+        line(m_surface, 0, 0, 639, 0, 12);
+        line(m_surface, 639, 0, 639, 479, 12);
+        line(m_surface, 639, 479, 0, 479, 12);
+        line(m_surface, 0, 479, 0, 0, 12);
+        for (int step = 0; step < 3600; ++step) {
+            double const a = step * M_PI / 1800;
+            m_surface.set(319 + static_cast<int>(std::lround(230 * std::sin(a))),
+                239 - static_cast<int>(std::lround(230 * std::cos(a))), 9);
+        }
+        for (int n = 1; n <= 12; ++n) {
+            double const a = n * M_PI / 6;
+            int const x = 319 + static_cast<int>(210 * std::sin(a)), y = 239 - static_cast<int>(210 * std::cos(a));
+            for (int d = -5; d <= 5; ++d)
+                line(m_surface, x - 4, y + d, x + 4, y + d, 15);
+        }
+    }
+
+    Surface const& surface() const { return m_surface; }
+
+    void tick()
+    {
+        hand(m_second, 199, colour());
+        hand(m_second - M_PI / 30, 199, 0);
+        hand(m_minute, 170, colour());
+        hand(m_hour, 130, colour());
+        m_second += M_PI / 30;
+    }
+
+private:
+    void hand(double angle, double length, std::uint8_t colour)
+    {
+        line(m_surface, 319, 239, static_cast<int>(std::lround(319 + length * std::sin(angle))),
+            static_cast<int>(std::lround(239 - length * std::cos(angle))), colour);
+    }
+    std::uint8_t colour() { return static_cast<std::uint8_t>(1 + (m_colour++ % 15)); }
+
+    Surface m_surface;
+    double m_second = 0.7;
+    double m_minute = 2.1;
+    double m_hour = 4.0;
+    unsigned m_colour = 0;
+};
+
+void symbols_tick(benchmark::State& state)
+{
+    CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
+    ChafaPicture picture({ PictureMode::symbols, true }, nullptr);
+    picture.set_geometry({ box.columns, box.rows }, {});
+    TickingFace face;
+    CellGrid shown = picture.symbols(face.surface());
+    double const full = static_cast<double>(encode_changes(nullptr, shown, box.column, box.row).size());
+
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        face.tick();
+        CellGrid next = picture.symbols(face.surface());
+        std::string const out = encode_changes(&shown, next, box.column, box.row);
+        bytes += out.size();
+        shown = std::move(next);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_tick"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+    state.counters["bytes_full_frame"] = full;
+    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells of a 160x50 terminal");
+}
+BENCHMARK(symbols_tick)->Unit(benchmark::kMillisecond);
+
+void sixel_tick(benchmark::State& state)
+{
+    // Sixel terminals send the whole picture again after any change.
+    std::string term = "TERM=mlterm";
+    char* environment[] = { term.data(), nullptr };
+    TerminalCapabilities const caps = detect_capabilities(environment, true);
+    if (caps.mode != PictureMode::sixel) {
+        state.SkipWithError("libchafa knows no sixel terminal here");
+        return;
+    }
+    ChafaPicture picture(caps, printing_term_info(environment));
+    picture.set_geometry({ 64, 24 }, { 10, 20 }); // 640 × 480 pixels
+    TickingFace face;
+
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        face.tick();
+        std::string const out = picture.pixels(face.surface());
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_tick"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+    state.SetLabel("640x480 pixels");
+}
+BENCHMARK(sixel_tick)->Unit(benchmark::kMillisecond);
+
+void window_tick(benchmark::State& state)
+{
+    auto opened = WindowDisplay::open(640, 480, "offscreen");
+    if (!opened.display) {
+        state.SkipWithError(opened.problem.c_str());
+        return;
+    }
+    QWindow* window = QGuiApplication::topLevelWindows().front();
+    TickingFace face;
+    opened.display->present(face.surface());
+    for (auto _ : state) {
+        face.tick();
+        opened.display->present(face.surface());
+        // What the platform's update timer does: paint the damage, flush it.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &update);
+    }
+    state.SetLabel("scale " + std::to_string(opened.display->scale()) + ", offscreen");
+}
+BENCHMARK(window_tick)->Unit(benchmark::kMicrosecond);
+
+}

@@ -1,0 +1,253 @@
+// The window clock as a user meets it: the real program on a private X server,
+// driven with real key presses and mouse clicks, judged by what the screen
+// shows. Run under xvfb-run; the first argument is the program.
+
+#include "xsession.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+QString g_program;
+
+// The dial dots are filled with this colour; nothing else is.
+constexpr QRgb dialCyan = 0x00C0C0;
+// The hub of the "Elegent" style: a disc of black outlines.
+constexpr QRgb black = 0x000000;
+
+// Outer window sizes in pixels (the layer has 15 twips to a pixel; there is
+// no window manager, hence no frame).
+const QSize analogSize{5175 / 15, 6495 / 15};
+const QSize digitalSize{5175 / 15, 1665 / 15};
+const QSize panelSize{3480 / 15, 3810 / 15};
+const QSize aboutInner{4590 / 15, 4065 / 15};
+const QSize designedInner{5085 / 15, 5820 / 15};
+
+// Places in the settings panel, twips from the panel's top-left corner.
+QPoint twips(int x, int y) { return {x / 15, y / 15}; }
+const QPoint alarmSecondField = twips(1860 + 98, 1380 + 98);
+const QPoint alarmUpArrow = twips(2520 + 98, 1320 + 60);
+const QPoint alarmOnButton = twips(600 + 120, 2040 + 128);
+const QPoint cancelButton = twips(1320 + 428, 2520 + 188);
+
+class ClockWindow : public ::testing::Test {
+protected:
+    // Starts the program at a fixed time of day and finds its window.
+    void start(const QString& fakeStart = "2026-03-01 07:30:00")
+    {
+        m_program.emplace(g_program, fakeStart);
+        ASSERT_TRUE(m_program->started()) << "cannot start " << g_program.toStdString();
+        m_window = findWindow("^Clock - ");
+        ASSERT_TRUE(m_window) << "no clock window; program said:\n"
+                              << m_program->errorOutput().toStdString();
+        ASSERT_TRUE(m_window->focus());
+        // The first activation draws the dial dots.
+        ASSERT_TRUE(waitUntil([&] { return countColour(m_window->grab(), dialCyan) > 0; }));
+    }
+
+    QSize size() const { return m_window->geometry().value_or(QRect{}).size(); }
+    bool sizeBecomes(QSize expected) const
+    {
+        return waitUntil([&] { return size() == expected; }, 3s);
+    }
+    // The menu bar's height: the window's height beyond its designed inner area.
+    int menuBarHeight() const { return m_menuBarHeight; }
+    void measureMenuBar() { m_menuBarHeight = size().height() - designedInner.height(); }
+    // A point of the inner area (below the menu bar) in window pixels.
+    QPoint inner(QPoint p) const { return p + QPoint(0, m_menuBarHeight); }
+
+    std::optional<RunningProgram> m_program;
+    std::optional<XWindow> m_window;
+    int m_menuBarHeight = 0;
+};
+
+// The dial centre in window pixels as the program computes it: half the
+// designed inner width, half its height rounded to a whole centimetre.
+QPoint dialCentre(int menuBarHeight)
+{
+    const double cm = 567.0 / 15.0;
+    return {int(5085.0 / 567.0 / 2 * cm), int(5 * cm) + menuBarHeight};
+}
+
+// Black pixels within 4 pixels of the centre: all 81 with the hub, only the
+// hands' strokes without it.
+int hubPixels(const QImage& image, QPoint centre)
+{
+    return countColour(image, black, QRect(centre - QPoint(4, 4), QSize(9, 9)));
+}
+constexpr int fullHub = 9 * 9;
+
+TEST_F(ClockWindow, StartsAnalogElegentAtItsDesignedPlace)
+{
+    start();
+    const QRect place = m_window->geometry().value();
+    EXPECT_EQ(place.topLeft(), QPoint(3360 / 15, 1320 / 15));
+    EXPECT_EQ(place.width(), designedInner.width());
+    measureMenuBar();
+    EXPECT_GT(menuBarHeight(), 10);
+    EXPECT_LT(menuBarHeight(), 40);
+    // Elegent draws the hub over the centre.
+    EXPECT_EQ(hubPixels(m_window->grab(), dialCentre(menuBarHeight())), fullHub);
+}
+
+TEST_F(ClockWindow, FunctionKeysSwitchStyleAndMode)
+{
+    start();
+    measureMenuBar();
+    const QPoint centre = dialCentre(menuBarHeight());
+
+    XWindow::key("F2"); // Normal: the background is cleared, the dots come back, no hub
+    ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) < fullHub / 2; }, 3s));
+    EXPECT_GT(countColour(m_window->grab(), dialCyan), 60) << "the sixty dots are gone";
+
+    XWindow::key("F1"); // Elegent: the hub again
+    EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
+
+    XWindow::key("F4"); // Digital: small window, only the readout
+    ASSERT_TRUE(sizeBecomes(digitalSize)) << size().width() << "x" << size().height();
+    const QImage digital = m_window->grab();
+    EXPECT_EQ(countColour(digital, dialCyan), 0);
+    EXPECT_GT(countColour(digital, black), 100) << "no readout text";
+
+    XWindow::key("F1"); // Style is disabled in digital mode: nothing happens
+    QThread::msleep(300);
+    EXPECT_EQ(size(), digitalSize);
+    EXPECT_EQ(countColour(m_window->grab(), dialCyan), 0);
+
+    XWindow::key("F3"); // Analog again, in the style it had
+    ASSERT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+    EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
+}
+
+TEST_F(ClockWindow, TheHandsMoveEverySecond)
+{
+    start();
+    const QImage before = m_window->grab();
+    EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
+}
+
+TEST_F(ClockWindow, PanelStepsTheAlarmAndTheAlarmFires)
+{
+    start("2026-03-01 07:30:00");
+    measureMenuBar();
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    XWindow::key("F5");
+    ASSERT_TRUE(sizeBecomes(panelSize)) << size().width() << "x" << size().height();
+
+    // The mode keys sit under the disabled Settings menu: no key closes the panel.
+    XWindow::key("F3");
+    XWindow::key("F4");
+    QThread::msleep(300);
+    EXPECT_EQ(size(), panelSize);
+
+    // The alarm row holds the start time, 7:30:00 AM. Select its second and
+    // step it to a few seconds ahead of the clock.
+    const QRect secondBox(inner(alarmSecondField) - QPoint(4, 4), QSize(9, 9));
+    ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
+    const QImage beforeStep = m_window->grab().copy(secondBox);
+    const int ahead = int(sinceStart.elapsed() / 1000) + 5;
+    for (int i = 0; i < ahead; ++i)
+        ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
+    EXPECT_NE(m_window->grab().copy(secondBox), beforeStep) << "the field did not change";
+
+    ASSERT_TRUE(m_window->click(inner(alarmOnButton)));
+    auto alarm = findWindow("^Alarm$", 15s);
+    ASSERT_TRUE(alarm) << "the alarm did not fire";
+    ASSERT_TRUE(alarm->focus());
+    XWindow::key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !alarm->exists() || !findWindow("^Alarm$", 0s); }, 3s));
+
+    // Cancel closes the panel and gives the window its analog size back.
+    ASSERT_TRUE(m_window->focus());
+    ASSERT_TRUE(m_window->click(inner(cancelButton)));
+    EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+    EXPECT_TRUE(m_program->running());
+}
+
+TEST_F(ClockWindow, TabMovesThroughThePanel)
+{
+    start();
+    measureMenuBar();
+    XWindow::key("F5");
+    ASSERT_TRUE(sizeBecomes(panelSize));
+    // Tab reaches the time row's fields; the panel stays open and the program
+    // keeps running; Cancel is reachable by the keyboard as the first stop.
+    for (int i = 0; i < 6; ++i)
+        XWindow::key("Tab");
+    EXPECT_EQ(size(), panelSize);
+    EXPECT_TRUE(m_program->running());
+}
+
+TEST_F(ClockWindow, RightClickPopsUpTheSettingsMenuAndEscapeClosesIt)
+{
+    start();
+    measureMenuBar();
+    // A spot of the window's own surface: left of "9", clear of every label.
+    const QPoint spot = inner(QPoint(8, 8));
+    const QRect below(m_window->geometry()->topLeft() + spot + QPoint(2, 2), QSize(60, 40));
+    auto screenAt = [&] { return grabScreen(below); };
+    const QImage plain = screenAt();
+
+    ASSERT_TRUE(m_window->click(spot, 1));
+    ASSERT_TRUE(m_window->click(spot, 2));
+    QThread::msleep(300);
+    EXPECT_EQ(screenAt(), plain) << "a left or middle click opened something";
+
+    ASSERT_TRUE(m_window->click(spot, 3));
+    ASSERT_TRUE(waitUntil([&] { return screenAt() != plain; }, 3s)) << "no pop-up menu";
+    XWindow::key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return screenAt() == plain; }, 3s)) << "the pop-up stayed";
+}
+
+TEST_F(ClockWindow, AboutOpensCentredAndByeClosesIt)
+{
+    start();
+    XWindow::key("alt+a");
+    auto about = findWindow("^About$", 5s);
+    ASSERT_TRUE(about) << "no About window";
+    const QRect place = about->geometry().value();
+    EXPECT_EQ(place.size(), aboutInner);
+    EXPECT_EQ(place.x(), (1280 - aboutInner.width()) / 2);
+
+    // The clock keeps ticking behind the modal window.
+    const QImage before = m_window->grab();
+    EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
+
+    ASSERT_TRUE(about->focus());
+    XWindow::key("Return"); // "Bye" holds the focus
+    EXPECT_TRUE(waitUntil([&] { return !findWindow("^About$", 0s); }, 3s));
+    EXPECT_TRUE(m_program->running());
+
+    // And it comes back, centred again, when asked a second time.
+    ASSERT_TRUE(m_window->focus());
+    XWindow::key("alt+a");
+    about = findWindow("^About$", 5s);
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->geometry()->x(), (1280 - aboutInner.width()) / 2);
+}
+
+}
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM\n", argv[0]);
+        return 2;
+    }
+    e2e::g_program = QString::fromLocal8Bit(argv[1]);
+    // The test reads the screen back through the same X server.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

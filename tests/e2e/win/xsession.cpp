@@ -1,0 +1,173 @@
+#include "xsession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QThread>
+
+namespace e2e {
+
+std::optional<QString> xdotool(const QStringList& args)
+{
+    QProcess process;
+    process.start("xdotool", args);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready()) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+std::optional<QRect> XWindow::geometry() const
+{
+    auto out = xdotool({"getwindowgeometry", "--shell", m_id});
+    if (!out)
+        return std::nullopt;
+    int x = 0, y = 0, width = -1, height = -1;
+    for (const QString& line : out->split('\n')) {
+        const auto pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X")
+            x = value;
+        else if (pair[0] == "Y")
+            y = value;
+        else if (pair[0] == "WIDTH")
+            width = value;
+        else if (pair[0] == "HEIGHT")
+            height = value;
+    }
+    if (width < 0 || height < 0)
+        return std::nullopt;
+    return QRect(x, y, width, height);
+}
+
+bool XWindow::focus() const
+{
+    return waitUntil([&] {
+        xdotool({"windowfocus", m_id});
+        auto focused = xdotool({"getwindowfocus"});
+        return focused && focused->trimmed() == m_id;
+    });
+}
+
+bool XWindow::key(const QString& keys)
+{
+    const bool sent = xdotool({"key", "--delay", "30", keys}).has_value();
+    // Let the program read the key before the caller looks at the result.
+    QThread::msleep(150);
+    return sent;
+}
+
+bool XWindow::click(QPoint at, int button) const
+{
+    auto place = geometry();
+    if (!place)
+        return false;
+    const QPoint onScreen = place->topLeft() + at;
+    const bool sent = xdotool({"mousemove", "--sync", QString::number(onScreen.x()),
+                               QString::number(onScreen.y()), "click",
+                               QString::number(button)})
+                          .has_value();
+    QThread::msleep(150);
+    return sent;
+}
+
+QImage XWindow::grab() const
+{
+    auto place = geometry();
+    return place ? grabScreen(*place) : QImage{};
+}
+
+QImage grabScreen(const QRect& area)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<XWindow> findWindow(const QString& titlePattern, std::chrono::milliseconds limit)
+{
+    std::optional<XWindow> found;
+    waitUntil(
+        [&] {
+            auto out = xdotool({"search", "--onlyvisible", "--name", titlePattern});
+            if (!out || out->trimmed().isEmpty())
+                return false;
+            found.emplace(out->split('\n').first().trimmed());
+            return true;
+        },
+        limit);
+    return found;
+}
+
+RunningProgram::RunningProgram(const QString& program, const std::optional<QString>& fakeStart)
+{
+    if (!m_runtimeDir.isValid())
+        return;
+    QFile::setPermissions(m_runtimeDir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", m_runtimeDir.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("LC_ALL", "C");
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (fakeStart) {
+        // Timers run on the real monotonic clock; only the time of day is faked.
+        env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+        // A sanitised build would refuse a preloaded library ahead of its own.
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        m_process.setProcessEnvironment(env);
+        m_process.start("faketime", {"-f", "@" + *fakeStart, program});
+    } else {
+        m_process.start(program, {});
+    }
+    m_started = m_process.waitForStarted(10000);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString RunningProgram::errorOutput()
+{
+    return QString::fromLocal8Bit(m_process.readAllStandardError());
+}
+
+int countColour(const QImage& image, QRgb colour, const QRect& area)
+{
+    const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                ++count;
+    return count;
+}
+
+}

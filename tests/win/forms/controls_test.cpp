@@ -1,0 +1,284 @@
+#include "forms_fixture.h"
+
+#include "forms/commandbutton.h"
+#include "forms/controlarray.h"
+#include "forms/form.h"
+#include "forms/frame.h"
+#include "forms/label.h"
+#include "forms/optionbutton.h"
+#include "forms/shape.h"
+#include "forms/textbox.h"
+#include "forms/updown.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace forms;
+
+class Panel : public Form {
+public:
+    explicit Panel(Runtime& runtime)
+        : Form(runtime, design())
+    {
+    }
+
+    static FormDesign design()
+    {
+        FormDesign d;
+        d.clientWidth = 5085;
+        d.clientHeight = 5820;
+        d.scaleMode = ScaleMode::Centimetres;
+        d.borderStyle = BorderStyle::FixedSingle;
+        return d;
+    }
+};
+
+class Controls : public FormsTest {
+protected:
+    void show()
+    {
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window()));
+    }
+
+    Panel form{runtime};
+};
+
+// --- UpDown ---
+
+struct StepCase {
+    int min, max, value;
+    enum { Up, Down, SetValue, SetMin, SetMax } action;
+    int argument;
+    int expected;
+    int notifications;
+};
+
+class UpDownSteps : public Controls, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(UpDownSteps, StaysInRangeAndNotifiesOnlyRealChanges)
+{
+    const StepCase& c = GetParam();
+    UpDown updown(form, {.min = c.min, .max = c.max, .value = c.value});
+    int notified = 0;
+    std::vector<int> seen;
+    updown.onChange = [&] {
+        ++notified;
+        seen.push_back(updown.value());
+    };
+    switch (c.action) {
+    case StepCase::Up: updown.stepUp(); break;
+    case StepCase::Down: updown.stepDown(); break;
+    case StepCase::SetValue: updown.setValue(c.argument); break;
+    case StepCase::SetMin: updown.setMin(c.argument); break;
+    case StepCase::SetMax: updown.setMax(c.argument); break;
+    }
+    EXPECT_EQ(updown.value(), c.expected);
+    EXPECT_EQ(notified, c.notifications);
+    if (notified) {
+        EXPECT_EQ(seen.back(), c.expected); // the new value is in place when notified
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpDownSteps,
+    testing::Values(StepCase{0, 59, 30, StepCase::Up, 0, 31, 1}, StepCase{0, 59, 30, StepCase::Down, 0, 29, 1},
+                    StepCase{0, 59, 59, StepCase::Up, 0, 59, 0},     // no wrap at the top
+                    StepCase{0, 59, 0, StepCase::Down, 0, 0, 0},     // nor at the bottom
+                    StepCase{1, 2, 2, StepCase::Up, 0, 2, 0},
+                    StepCase{0, 59, 30, StepCase::SetValue, 45, 45, 1},
+                    StepCase{0, 59, 30, StepCase::SetValue, 30, 30, 0}, // same value: silent
+                    StepCase{0, 59, 30, StepCase::SetValue, 99, 59, 1}, // clamped
+                    StepCase{0, 59, 30, StepCase::SetValue, -5, 0, 1},
+                    StepCase{0, 59, 45, StepCase::SetMax, 12, 12, 1},   // the hour after the minute
+                    StepCase{0, 59, 45, StepCase::SetMin, 50, 50, 1},
+                    StepCase{0, 59, 5, StepCase::SetMin, 1, 5, 0},
+                    StepCase{10, 0, 5, StepCase::Up, 0, 4, 1}));        // reversed range: up goes toward Max
+
+TEST_F(Controls, UpDownArrowsStepAndTakeTheFocus)
+{
+    UpDown updown(form, {.place = {2520, 675, 195, 285}, .min = 0, .max = 59, .value = 58,
+                         .toolTipText = QStringLiteral("Click on a number and click here to change value")});
+    show();
+    const auto arrows = updown.widget().findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    QTest::mouseClick(arrows[0], Qt::LeftButton);
+    QTest::mouseClick(arrows[0], Qt::LeftButton);
+    EXPECT_EQ(updown.value(), 59);
+    QTest::mouseClick(arrows[1], Qt::LeftButton);
+    EXPECT_EQ(updown.value(), 58);
+    EXPECT_TRUE(updown.widget().hasFocus());
+    EXPECT_EQ(updown.toolTipText(), QStringLiteral("Click on a number and click here to change value"));
+}
+
+// --- TextBox ---
+
+TEST_F(Controls, LockedTextBoxTakesTheFocusButNoTyping)
+{
+    TextBox box(form, {.text = QStringLiteral("12"), .border = false, .alignment = Alignment::Center,
+                       .maxLength = 2, .locked = true});
+    int gotFocus = 0;
+    box.onGotFocus = [&] { ++gotFocus; };
+    show();
+    QTest::mouseClick(&box.widget(), Qt::LeftButton);
+    EXPECT_EQ(gotFocus, 1);
+    EXPECT_TRUE(box.widget().hasFocus());
+    QTest::keyClicks(&box.widget(), QStringLiteral("34"));
+    EXPECT_EQ(box.text(), QStringLiteral("12"));
+    EXPECT_FALSE(static_cast<QLineEdit&>(box.widget()).hasFrame());
+    EXPECT_EQ(box.alignment(), Alignment::Center);
+}
+
+TEST_F(Controls, MaxLengthLimitsTypingNotTheProgram)
+{
+    TextBox box(form, {.maxLength = 2});
+    show();
+    box.setFocus();
+    QTest::keyClicks(&box.widget(), QStringLiteral("1234"));
+    EXPECT_EQ(box.text(), QStringLiteral("12"));
+    box.setText(QStringLiteral("nachm."));
+    EXPECT_EQ(box.text(), QStringLiteral("nachm."));
+}
+
+TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
+{
+    TextBox first(form, {.text = QStringLiteral("1")});
+    TextBox second(form, {.text = QStringLiteral("2")});
+    form.setTabOrder({&first, &second});
+    std::vector<QString> visits;
+    first.onGotFocus = [&] { visits.push_back(QStringLiteral("first")); };
+    second.onGotFocus = [&] { visits.push_back(QStringLiteral("second")); };
+    show();
+    QTest::mouseClick(&first.widget(), Qt::LeftButton);
+    QTest::keyClick(&first.widget(), Qt::Key_Tab);
+    EXPECT_TRUE(second.widget().hasFocus());
+
+    // Another window takes the activation and gives it back.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    form.window().activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(visits, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+TEST_F(Controls, TabOrderIsTheGivenOneNotTheCreationOrder)
+{
+    CommandButton ok(form, {.caption = QStringLiteral("OK")});
+    CommandButton cancel(form, {.caption = QStringLiteral("Cancel")});
+    CommandButton apply(form, {.caption = QStringLiteral("Apply")});
+    form.setTabOrder({&cancel, &apply, &ok});
+    show();
+    cancel.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(apply.widget().hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(ok.widget().hasFocus());
+}
+
+// --- OptionButton, CommandButton, Frame ---
+
+TEST_F(Controls, OptionButtonsOfAContainerFormOneGroup)
+{
+    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}});
+    OptionButton on(frame, {.caption = QStringLiteral("Alaram On"), .place = {600, 2040, 1095, 255}});
+    OptionButton off(frame, {.caption = QStringLiteral("Alaram Off"), .place = {1800, 2040, 1095, 255}, .value = true});
+    OptionButton elsewhere(form, {.caption = QStringLiteral("other"), .place = {0, 3500, 1095, 255}, .value = true});
+    int chosen = 0;
+    on.onClick = [&] { ++chosen; };
+    show();
+
+    on.setValue(true);
+    EXPECT_TRUE(on.value());
+    EXPECT_FALSE(off.value());
+    EXPECT_TRUE(elsewhere.value()); // another container, another group
+    QTest::mouseClick(&off.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(on.value());
+    EXPECT_TRUE(off.value());
+    off.setValue(false);
+    EXPECT_FALSE(off.value());
+    EXPECT_FALSE(on.value());
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(Controls, CommandButtonClicksOnlyWhenEnabled)
+{
+    CommandButton apply(form, {.caption = QStringLiteral("Apply"), .place = {2280, 2520, 855, 375}});
+    int clicks = 0;
+    apply.onClick = [&] { ++clicks; };
+    show();
+    QTest::mouseClick(&apply.widget(), Qt::LeftButton);
+    apply.setEnabled(false);
+    QTest::mouseClick(&apply.widget(), Qt::LeftButton);
+    apply.click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(apply.enabled());
+}
+
+TEST_F(Controls, FrameChildrenAreInTwipsAndHideWithIt)
+{
+    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}, .visible = false});
+    TextBox box(frame, {.place = {1245, 720, 195, 195}});
+    Shape shape(frame, {.place = {600, 480, 2295, 1455}});
+    EXPECT_FLOAT_EQ(box.left(), 1245);
+    EXPECT_EQ(box.widget().geometry(), QRect(83, 48, 13, 13));
+    show();
+    EXPECT_FALSE(frame.visible());
+    EXPECT_TRUE(box.visible()); // its own setting
+    EXPECT_FALSE(box.widget().isVisible());
+    frame.setVisible(true);
+    EXPECT_TRUE(box.widget().isVisible());
+    EXPECT_EQ(frame.caption(), QStringLiteral("Settings"));
+}
+
+// --- Label ---
+
+TEST_F(Controls, LabelPlacesInTheFormsScale)
+{
+    Label label(form, {.caption = QStringLiteral("12"), .place = {0, 0, 315, 360}, .alignment = Alignment::Center,
+                       .font = {QStringLiteral("MS Sans Serif"), 13.5}});
+    EXPECT_FLOAT_EQ(label.width(), static_cast<float>(315 / 567.0));
+    EXPECT_FLOAT_EQ(label.height(), static_cast<float>(360 / 567.0));
+    label.setLeft(4.2063f);
+    label.setTop(1.682f);
+    EXPECT_FLOAT_EQ(label.left(), 4.2063f);
+    EXPECT_FLOAT_EQ(label.top(), 1.682f);
+    EXPECT_EQ(label.widget().pos(), QPoint(159, 64));
+    EXPECT_EQ(label.widget().font().pixelSize(), 18);
+    EXPECT_TRUE(static_cast<QLabel&>(label.widget()).alignment() & Qt::AlignHCenter);
+}
+
+TEST_F(Controls, AutoSizeLabelFollowsItsCaption)
+{
+    Label readout(form, {.caption = QString(), .autoSize = true, .font = {QStringLiteral("Times New Roman"), 45},
+                         .visible = false});
+    const float emptyWidth = readout.width();
+    readout.setCaption(QStringLiteral(" 07:05:09 PM"));
+    EXPECT_GT(readout.width(), emptyWidth + 3.0f); // several centimetres of text at 60 px
+    EXPECT_FLOAT_EQ(readout.width(), static_cast<float>(readout.widget().width() * 15 / 567.0));
+    EXPECT_FALSE(readout.visible());
+}
+
+TEST_F(Controls, ControlArrayReachesItsLabelsByIndex)
+{
+    std::vector<LabelDesign> designs;
+    for (int i = 0; i < 12; ++i)
+        designs.push_back({.caption = QStringLiteral("12"), .place = {double(i) * 100, 0, 315, 360}});
+    ControlArray<Label> labnum(form, designs);
+    EXPECT_EQ(labnum.size(), 12u);
+    EXPECT_EQ(labnum.ubound(), 11);
+    labnum[11].setCaption(QStringLiteral("12"));
+    labnum[2].setCaption(QStringLiteral("3"));
+    EXPECT_EQ(labnum[2].caption(), QStringLiteral("3"));
+    EXPECT_FLOAT_EQ(labnum[3].left(), static_cast<float>(300 / 567.0));
+    EXPECT_THROW(labnum[12], std::out_of_range);
+}
+
+}

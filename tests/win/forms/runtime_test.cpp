@@ -1,0 +1,127 @@
+#include "forms_fixture.h"
+
+#include "forms/form.h"
+#include "forms/font.h"
+#include "forms/screen.h"
+
+#include <QFontInfo>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace forms;
+
+class Runtimes : public FormsTest {};
+
+TEST_F(Runtimes, ClockFunctionsReadTheClockEachTime)
+{
+    EXPECT_EQ(runtime.Time(), QTime(7, 5, 9));
+    EXPECT_EQ(runtime.Date(), QDate(2026, 3, 1));
+    clock.advance(1000);
+    EXPECT_EQ(runtime.Now(), QDateTime(QDate(2026, 3, 1), QTime(7, 5, 10)));
+}
+
+struct SetTimeCase {
+    const char* text;
+    QTime asked;
+};
+
+class SetTimeFromText : public Runtimes, public testing::WithParamInterface<SetTimeCase> {};
+
+TEST_P(SetTimeFromText, AsksTheSetterForTheTimeOfDay)
+{
+    EXPECT_FALSE(runtime.SetTime(QString::fromLatin1(GetParam().text)));
+    ASSERT_EQ(setter.requests().size(), 1u);
+    EXPECT_EQ(setter.requests()[0], GetParam().asked);
+    EXPECT_EQ(clock.now().date(), QDate(2026, 3, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SetTimeFromText,
+                         testing::Values(SetTimeCase{"12:30:0 AM", QTime(0, 30, 0)},
+                                         SetTimeCase{"12:30:0 PM", QTime(12, 30, 0)},
+                                         SetTimeCase{"7:5:9 PM", QTime(19, 5, 9)},
+                                         SetTimeCase{"19:5:9", QTime(19, 5, 9)}));
+
+TEST_F(Runtimes, RefusalsComeBackAsValues)
+{
+    setter.refuseWith(QStringLiteral("Automatic time synchronization is enabled"));
+    const auto refusal = runtime.SetTime(QStringLiteral("7:5:9 PM"));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->reason, QStringLiteral("Automatic time synchronization is enabled"));
+
+    setter.accept();
+    const auto unreadable = runtime.SetTime(QStringLiteral("7:5:9 XM"));
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(unreadable->reason.contains(QStringLiteral("7:5:9 XM")));
+    EXPECT_EQ(setter.requests().size(), 1u); // the unreadable text never reached the system
+}
+
+TEST_F(Runtimes, BeepAndMessageBoxGoToTheirHooks)
+{
+    runtime.Beep();
+    runtime.Beep();
+    EXPECT_EQ(runtime.MsgBox(QStringLiteral("Alaram time!!!!"), MsgBoxStyle::OkOnly, QStringLiteral("Alarm")),
+              MsgBoxResult::Ok);
+    EXPECT_EQ(beeps, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, QStringLiteral("Alaram time!!!!"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Alarm"));
+}
+
+TEST_F(Runtimes, RealMessageBoxIsModalWithOkAndTheTitle)
+{
+    runtime.setMsgBoxHook({});
+    QString title;
+    QString text;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    runtime.MsgBox(QStringLiteral("Alaram time!!!!"), MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
+    EXPECT_EQ(title, QStringLiteral("Alarm"));
+    EXPECT_EQ(text, QStringLiteral("Alaram time!!!!"));
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(Runtimes, FormatsWithItsRegionalTexts)
+{
+    runtime.setLocaleTexts({QString(), QString(), QLocale::c()});
+    EXPECT_EQ(runtime.Format(QTime(19, 5, 9), QStringLiteral("hh:mm:ss AMPM")), QStringLiteral("07:05:09 "));
+    runtime.setLocaleTexts(LocaleTexts::fromLocale(QLocale(QStringLiteral("en_GB"))));
+    EXPECT_EQ(runtime.Format(runtime.Now(), QStringLiteral("AMPM")), QStringLiteral("am"));
+    EXPECT_EQ(runtime.ShortDate(runtime.Date()), QStringLiteral("01/03/2026"));
+}
+
+TEST_F(Runtimes, DesignFacesMapToInstalledOnes)
+{
+    struct Case {
+        const char* face;
+        const char* installed;
+    };
+    for (const Case c : {Case{"Times New Roman", "Liberation Serif"}, Case{"MS Sans Serif", "Liberation Sans"},
+                         Case{"Myriad Condensed", "DejaVu Sans"}, Case{"Newtron ICG Alt", "DejaVu Serif"}}) {
+        const QFontInfo info(toQFont({QString::fromLatin1(c.face), 24}));
+        EXPECT_TRUE(info.family().startsWith(QString::fromLatin1(c.installed)))
+            << c.face << " became " << info.family().toStdString();
+        EXPECT_EQ(info.pixelSize(), 32);
+    }
+}
+
+TEST_F(Runtimes, ScreenWidthIsInTwips)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FLOAT_EQ(Screen::width(), static_cast<float>(screen->geometry().width() * 15));
+}
+
+}

@@ -1,0 +1,133 @@
+#include "forms_fixture.h"
+
+#include "forms/timer.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace {
+
+using forms::Timer;
+
+struct DelayCase {
+    QTime now;
+    int interval;
+    int delay;
+};
+
+class TimerDelay : public testing::TestWithParam<DelayCase> {};
+
+TEST_P(TimerDelay, FallsJustAfterTheNextWholeInterval)
+{
+    EXPECT_EQ(Timer::delayToNextTick(GetParam().now, GetParam().interval), GetParam().delay);
+}
+
+constexpr int m = Timer::tickMargin;
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, TimerDelay,
+    testing::Values(DelayCase{QTime(7, 5, 9, 0), 1000, 1000 + m},   // on the second: the next one
+                    DelayCase{QTime(7, 5, 9, 1), 1000, 999 + m},
+                    DelayCase{QTime(7, 5, 9, 500), 1000, 500 + m},
+                    DelayCase{QTime(7, 5, 9, 999), 1000, 1 + m},
+                    DelayCase{QTime(7, 5, 9, m), 1000, 1000},        // a tick on time re-arms for a full second
+                    DelayCase{QTime(23, 59, 59, 700), 1000, 300 + m}, // over midnight
+                    DelayCase{QTime(0, 0, 0, 250), 500, 250 + m},
+                    DelayCase{QTime(0, 0, 1, 100), 60000, 58900 + m}));
+
+// Ticks that arrive a little late, as real timers do, still land one in each
+// second: no second is skipped and none comes twice.
+TEST(TimerCadence, EachTickShowsTheNextSecond)
+{
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> lateness(0, 40);
+    QTime now(7, 5, 9, 731);
+    int shown = now.second();
+    for (int tick = 0; tick < 5000; ++tick) {
+        now = now.addMSecs(Timer::delayToNextTick(now, 1000) + lateness(random));
+        const int second = now.second();
+        ASSERT_EQ(second, (shown + 1) % 60) << "tick " << tick << " at " << now.toString("hh:mm:ss.zzz").toStdString();
+        shown = second;
+    }
+}
+
+class TimerTicks : public FormsTest {};
+
+TEST_F(TimerTicks, FiredByHandAndArmedFromTheClock)
+{
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9, 250)));
+    Timer timer(runtime, {.interval = 1000});
+    int ticks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    EXPECT_EQ(timer.armedDelay(), 750 + m);
+    clock.advance(760);
+    timer.fire();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(timer.armedDelay(), 1000 + m - 10);
+
+    timer.setEnabled(false);
+    timer.fire();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(timer.armed());
+    timer.setEnabled(true);
+    timer.setInterval(0);
+    EXPECT_FALSE(timer.armed());
+}
+
+TEST_F(TimerTicks, SettingTheClockRealignsTheTimers)
+{
+    Timer timer(runtime, {.interval = 1000});
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9, 100)));
+    ASSERT_FALSE(runtime.SetTime(QTime(19, 0, 0)));
+    // The fake setter moved the fake clock to 19:00:00.000.
+    EXPECT_EQ(timer.armedDelay(), 1000 + m);
+}
+
+// The real event loop: ticks keep coming while a modal box is open inside
+// the handler of an earlier tick.
+TEST_F(TimerTicks, KeepTickingWhileAModalBoxIsOpen)
+{
+    runtime.setTimersManual(false);
+    runtime.setMsgBoxHook({});
+    // Close to a whole second on the fake clock, which stands still: every
+    // tick is re-armed a few ms ahead.
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 30, 9, 995)));
+    Timer timer(runtime, {.interval = 1000});
+    int ticks = 0;
+    int ticksWhileOpen = 0;
+    bool open = false;
+    timer.onTimer = [&] {
+        ++ticks;
+        if (open) {
+            ++ticksWhileOpen;
+            return;
+        }
+        if (ticks == 1) {
+            open = true;
+            QTimer::singleShot(300, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close();
+            });
+            runtime.MsgBox(QStringLiteral("Alaram time!!!!"), forms::MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
+            open = false;
+            timer.setEnabled(false);
+        }
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks == 0 || open || timer.enabled()) {
+        if (waited.elapsed() > 10000)
+            break;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_GE(ticks, 1);
+    EXPECT_GE(ticksWhileOpen, 2);
+}
+
+}
