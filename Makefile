@@ -25,8 +25,12 @@ run-dos: deps build
 run-win: deps build
 	./$(BUILD)/win/clock
 
+# The tests run without the right to set the clock, so that no test, by
+# mistake, can change the machine's time.
+NO_CLOCK_SETTING := $(shell setpriv --bounding-set=-sys_time true 2>/dev/null && echo setpriv --bounding-set=-sys_time --inh-caps=-sys_time)
+
 test: deps build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(NO_CLOCK_SETTING) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Installs clock-dos and clock-win under $(PREFIX); DESTDIR stages the tree elsewhere.
 install: build
