@@ -36,7 +36,12 @@ TEST_P(Pacing, EachDisplayedSecondBeginsWithTheRealOne)
     long changes = 0;
     run.screen.on_present = [&](Surface const& s) {
         int const now_shown = second_hand(s);
-        ASSERT_NE(now_shown, -1);
+        // Start-up shows the blank screen and then the face before the
+        // first tick draws a hand; from then on one second hand is shown.
+        if (now_shown == -1) {
+            ASSERT_EQ(shown, -1) << "a second hand went missing after change " << changes;
+            return;
+        }
         if (now_shown != shown) {
             auto const real = run.clock.time_of_day();
             if (shown != -1) { // the first tick shows the second it was started in

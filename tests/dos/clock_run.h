@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <set>
 #include <string>
@@ -49,18 +50,42 @@ struct ClockRun {
     std::string run(long ticks, graphics::Adapter adapter = graphics::Adapter::vga)
     {
         screen.press('q', key_time(ticks));
+        int const failures_before = part_results();
         console::use_clock(&clock);
         graphics::use_display_opener(graphics::memory_display_opener(screen), adapter);
         testing::internal::CaptureStdout();
         dos_clock_main();
         std::fflush(stdout);
         std::string output = testing::internal::GetCapturedStdout();
+        report_failures_since(failures_before);
         graphics::use_display_opener({});
         console::use_clock(nullptr);
         return output;
     }
 
     Surface const& frame() const { return *screen.frame; }
+
+    // Failures raised while the program ran (in the display's callbacks) were
+    // printed into the captured output; show them again where they are seen.
+    static int part_results()
+    {
+        auto const* info = testing::UnitTest::GetInstance()->current_test_info();
+        return info ? info->result()->total_part_count() : 0;
+    }
+
+    static void report_failures_since(int first)
+    {
+        auto const* info = testing::UnitTest::GetInstance()->current_test_info();
+        if (!info)
+            return;
+        auto const* result = info->result();
+        for (int i = first; i < result->total_part_count(); ++i) {
+            auto const& part = result->GetTestPartResult(i);
+            if (part.failed())
+                std::fprintf(stderr, "%s:%d: Failure (while the clock ran)\n%s\n",
+                    part.file_name() ? part.file_name() : "?", part.line_number(), part.message());
+        }
+    }
 
     TimeOfDay start;
     console::FakeClock clock;

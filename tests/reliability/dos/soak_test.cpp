@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 #ifndef SOAK_TICKS
@@ -51,6 +52,7 @@ long shown_seconds(TimeOfDay start, long ticks)
 
 struct Expected {
     int second, minute, hour; // minute marks; -1 where the last tick erased that hand
+    int erased_minute = -1, erased_hour = -1; // where the last tick erased them
 };
 
 Expected expected_after(TimeOfDay start, long ticks)
@@ -61,11 +63,26 @@ Expected expected_after(TimeOfDay start, long ticks)
     // A tick whose count completes a minute ends by erasing the minute hand,
     // and the hour hand too when that minute completes a fifth of an hour.
     if ((t + 1) % 60 == 0) {
-        e.minute = -1;
+        e.erased_minute = std::exchange(e.minute, -1);
         if (((t + 1) / 60) % 12 == 0)
-            e.hour = -1;
+            e.erased_hour = std::exchange(e.hour, -1);
     }
     return e;
+}
+
+// What the last picture shows. Erasing draws the old hand in black, after
+// the new hands are drawn: where it lies on the second hand's ray it blanks
+// the second hand's inner part too.
+Hands expected_picture(Expected const& e)
+{
+    Hands h = expected_hands(e.second, e.minute, e.hour);
+    if (e.erased_minute == e.second) { // 170 pixels: both inner windows
+        h.minute_or_longer.erase(e.second);
+        h.any.erase(e.second);
+    }
+    if (e.erased_hour == e.second) // 130 pixels: the innermost window
+        h.any.erase(e.second);
+    return h;
 }
 
 // Distance from a point to the segment from the centre to a tip.
@@ -119,7 +136,11 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
     long kib_warm = -1;
     long kib_peak = -1;
     auto next_sample = warmed_up;
+    // The copy of the last picture is made before the first sample, so that
+    // taking it late in the run does not show as growth.
     std::optional<Surface> last;
+    last.emplace(640, 480);
+    bool have_last = false;
     run.screen.on_present = [&](Surface const& s) {
         auto const now = run.clock.elapsed();
         if (now >= next_sample) {
@@ -129,8 +150,10 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
             kib_peak = std::max(kib_peak, kib);
             next_sample = now + sample_every;
         }
-        if (now >= last_tick)
-            last = s;
+        if (now >= last_tick) {
+            *last = s;
+            have_last = true;
+        }
     };
     auto const output = run.run(soak_ticks);
     long const kib_end = resident_kib();
@@ -140,10 +163,10 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
 
     // Every tick ran: the key came just before the look after the last one.
     EXPECT_EQ(run.clock.elapsed(), run.key_time(soak_ticks));
-    ASSERT_TRUE(last);
+    ASSERT_TRUE(have_last);
 
     Expected const e = expected_after(start, soak_ticks);
-    EXPECT_EQ(hands_of(*last), expected_hands(e.second, e.minute, e.hour));
+    EXPECT_EQ(hands_of(*last), expected_picture(e));
 
     // No ink beyond the face and the hands now shown: a hand erased at a
     // slightly different angle than it was drawn at would leave a trail.
@@ -175,7 +198,8 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
 
 INSTANTIATE_TEST_SUITE_P(Clock, Soak,
     testing::Values(
-        // The last tick completes a minute and a fifth of an hour: it erases both.
+        // The last tick completes a minute and a fifth of an hour: it erases
+        // both, and both lie on the second hand's ray.
         SoakCase { { 11, 59, 59, 0 } },
         // The last tick completes a minute only.
         SoakCase { { 8, 41, 59, 0 } },
