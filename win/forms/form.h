@@ -54,9 +54,16 @@ struct FormDesign {
 // members (constructed with *this), and override the Form_ events.
 //
 // Width and Height are the outer size in twips: the inner area is what is
-// left after the frame margins the platform reports (none under offscreen)
-// and the menu bar. ScaleWidth and ScaleHeight are the inner area in the
-// form's scale.
+// left after the frame margins the platform reports (frameGeometry less
+// geometry) and the menu bar. ScaleWidth and ScaleHeight are the inner area in
+// the form's scale.
+//
+// A platform reports the frame only once the window is shown, and a window
+// manager may add or change it later; until then the margins count as zero.
+// The outer size asked for is kept and the inner area worked out again each
+// time the reported margins change, so Width and Height always read back what
+// was set and ScaleWidth and ScaleHeight are always the inner area the window
+// really has.
 class Form : public Container {
 public:
     Form(Runtime& runtime, const FormDesign& design);

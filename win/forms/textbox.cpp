@@ -34,30 +34,39 @@ public:
     }
 
 protected:
+    // The focus leaving with its window (another window, a modal one, a
+    // menu) and coming back to the same field is not a new visit: no
+    // LostFocus, no GotFocus. The first focus of a window that becomes
+    // active (the first field when it is shown) is a visit.
     void focusInEvent(QFocusEvent* event) override
     {
         QLineEdit::focusInEvent(event);
-        // The focus coming back with its window (after a modal window or a
-        // menu) is not a new visit to the field.
-        const Qt::FocusReason reason = event->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return;
-        if (m_box.onGotFocus)
+        const bool returning = m_heldWhenWindowLeft && isWindowReason(event->reason());
+        m_heldWhenWindowLeft = false;
+        if (!returning && m_box.onGotFocus)
             m_box.onGotFocus();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
         QLineEdit::focusOutEvent(event);
-        const Qt::FocusReason reason = event->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (isWindowReason(event->reason())) {
+            m_heldWhenWindowLeft = true;
             return;
+        }
+        m_heldWhenWindowLeft = false;
         if (m_box.onLostFocus)
             m_box.onLostFocus();
     }
 
 private:
+    static bool isWindowReason(Qt::FocusReason reason)
+    {
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    }
+
     TextBox& m_box;
+    bool m_heldWhenWindowLeft = false;
 };
 
 Qt::Alignment qtAlignment(Alignment alignment)

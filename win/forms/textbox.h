@@ -25,7 +25,9 @@ struct TextBoxDesign {
 
 // A one-line text field. MaxLength limits what the user types, not what the
 // program writes. GotFocus is raised when the user (click, Tab) or the program
-// moves the focus into it, not when its window becomes active again.
+// moves the focus into it, and when it is the first field to take the focus
+// of a window being shown; not when the focus comes back to it with its
+// window (after another window, a modal one or a menu was active).
 class TextBox : public Control {
 public:
     TextBox(Container& container, const TextBoxDesign& design = {});

@@ -69,31 +69,67 @@ TEST_F(FormGeometry, DesignedInnerAreaInCentimetres)
     EXPECT_FLOAT_EQ(form.scaleHeight(), static_cast<float>(5820 / 567.0));
 }
 
+// The frame as the platform reports it: outer size less inner size, pixels.
+QSize reportedFrame(const Form& form)
+{
+    return form.window().frameGeometry().size() - form.window().geometry().size();
+}
+
 TEST_F(FormGeometry, WidthAndHeightAreTheOuterSizeWithTheMenuBar)
 {
     RecordingForm form(runtime);
     Menu menu(form, {.caption = QStringLiteral("&Settings")});
     Menu item(menu, {.caption = QStringLiteral("Item")});
-    form.Show();
     const int bar = form.menuBar().sizeHint().height();
     ASSERT_GT(bar, 0);
 
     struct Case {
         float width, height;
     };
-    for (const Case c : {Case{5175, 6495}, Case{5175, 1665}, Case{3480, 3810}}) {
-        form.setWidth(c.width);
-        form.setHeight(c.height);
-        EXPECT_FLOAT_EQ(form.width(), c.width);
-        EXPECT_FLOAT_EQ(form.height(), c.height);
-        // No frame under offscreen: the inner area is the outer size less the menu bar.
-        EXPECT_FLOAT_EQ(form.scaleWidth(), static_cast<float>(c.width / 567.0));
-        EXPECT_NEAR(form.scaleHeight(), (c.height - 15.0 * bar) / 567.0, 1e-5);
-        EXPECT_EQ(form.window().height(), std::lround(c.height / 15.0));
-        QApplication::processEvents(); // the layout settles
-        EXPECT_EQ(form.surface().geometry().bottom() + 1, form.window().height());
-        EXPECT_EQ(form.surface().height(), form.window().height() - bar);
+    const Case cases[] = {{5175, 6495}, {5175, 1665}, {3480, 3810}};
+    // Hidden, no frame is known yet; shown, the platform's frame is taken off
+    // (offscreen reports one of 2 px a side, a window manager its own).
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        if (shown)
+            form.Show();
+        const QSize frame = reportedFrame(form);
+        if (!shown) {
+            EXPECT_EQ(frame, QSize(0, 0));
+        }
+        for (const Case c : cases) {
+            form.setWidth(c.width);
+            form.setHeight(c.height);
+            QApplication::processEvents(); // the layout settles
+            EXPECT_EQ(reportedFrame(form), frame);
+            EXPECT_FLOAT_EQ(form.width(), c.width);
+            EXPECT_FLOAT_EQ(form.height(), c.height);
+            EXPECT_EQ(form.window().frameGeometry().width(), std::lround(c.width / 15.0));
+            EXPECT_EQ(form.window().frameGeometry().height(), std::lround(c.height / 15.0));
+            EXPECT_NEAR(form.scaleWidth(), (c.width - 15.0 * frame.width()) / 567.0, 1e-5);
+            EXPECT_NEAR(form.scaleHeight(), (c.height - 15.0 * (frame.height() + bar)) / 567.0, 1e-5);
+            EXPECT_EQ(form.surface().height(), form.window().height() - bar);
+            if (shown) { // the layout places the inner area under the bar
+                EXPECT_EQ(form.surface().geometry().bottom() + 1, form.window().height());
+            }
+        }
     }
+}
+
+TEST_F(FormGeometry, AnOuterSizeSetBeforeShowingIsKeptWhenTheFrameAppears)
+{
+    RecordingForm form(runtime);
+    Menu menu(form, {.caption = QStringLiteral("&About")});
+    const int bar = form.menuBar().sizeHint().height();
+    form.setWidth(5175);
+    form.setHeight(6495);
+    form.Show();
+    QApplication::processEvents();
+    const QSize frame = reportedFrame(form);
+    EXPECT_FLOAT_EQ(form.width(), 5175);
+    EXPECT_FLOAT_EQ(form.height(), 6495);
+    EXPECT_NEAR(form.scaleWidth(), (5175 - 15.0 * frame.width()) / 567.0, 1e-5);
+    EXPECT_NEAR(form.scaleHeight(), (6495 - 15.0 * (frame.height() + bar)) / 567.0, 1e-5);
 }
 
 TEST_F(FormGeometry, DesignedInnerSizeHoldsUntilASizeIsSet)
