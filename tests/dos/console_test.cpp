@@ -31,6 +31,8 @@ protected:
     }
 
     console::FakeClock clock { { 23, 59, 58, 75 }, 4ms };
+    // Outlives the display that closegraph destroys in TearDown.
+    graphics::MemoryScreen screen { clock };
 };
 
 TEST_F(FakeTime, GettimeFillsTheFieldsFromTheClock)
@@ -60,7 +62,6 @@ TEST_F(FakeTime, DelayAndMillisMoveTogether)
 
 TEST_F(FakeTime, KeysComeFromTheDisplayAndStayUntilTaken)
 {
-    graphics::MemoryScreen screen(clock);
     graphics::use_display_opener(graphics::memory_display_opener(screen));
     graphics::registerbgidriver(graphics::EGAVGA_driver);
     int driver = graphics::DETECT, mode = 0;

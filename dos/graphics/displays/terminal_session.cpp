@@ -107,7 +107,8 @@ TerminalSession::Opened TerminalSession::begin(int input_fd, int output_fd, std:
     g_restore.output_fd = output_fd;
     g_restore.wake_write = pipe_fds[1];
     g_restore.resized = 0;
-    std::memcpy(g_restore.restore.data(), extra_restore.data(), extra_restore.size());
+    if (!extra_restore.empty()) // an empty view may have no data at all
+        std::memcpy(g_restore.restore.data(), extra_restore.data(), extra_restore.size());
     std::memcpy(g_restore.restore.data() + extra_restore.size(), restore_sequence.data(), restore_sequence.size());
     g_restore.restore_length = extra_restore.size() + restore_sequence.size();
 
