@@ -41,7 +41,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | sed '/^$/d' | sort -u)
 declares() { grep -qx -- "$1" <<<"$depends_names"; }
 
-required=(fonts-liberation2 fonts-dejavu-core)
+required=(fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra)
 for name in "${programs[@]}"; do
     case $name in
     clock-dos) required+=(libchafa0) ;;

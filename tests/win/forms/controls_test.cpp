@@ -155,6 +155,9 @@ TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
     first.onGotFocus = [&] { visits.push_back(QStringLiteral("first")); };
     second.onGotFocus = [&] { visits.push_back(QStringLiteral("second")); };
     show();
+    // Shown, the window gives its first field the focus: a visit. Clicking
+    // the field that has the focus is none.
+    EXPECT_EQ(visits, std::vector<QString>{QStringLiteral("first")});
     QTest::mouseClick(&first.widget(), Qt::LeftButton);
     QTest::keyClick(&first.widget(), Qt::Key_Tab);
     EXPECT_TRUE(second.widget().hasFocus());

@@ -108,11 +108,12 @@ TEST_F(Runtimes, DesignFacesMapToInstalledOnes)
         const char* face;
         const char* installed;
     };
+    // The condensed faces come with fonts-dejavu-extra.
     for (const Case c : {Case{"Times New Roman", "Liberation Serif"}, Case{"MS Sans Serif", "Liberation Sans"},
-                         Case{"Myriad Condensed", "DejaVu Sans"}, Case{"Newtron ICG Alt", "DejaVu Serif"}}) {
+                         Case{"Myriad Condensed", "DejaVu Sans Condensed"},
+                         Case{"Newtron ICG Alt", "DejaVu Serif Condensed"}}) {
         const QFontInfo info(toQFont({QString::fromLatin1(c.face), 24}));
-        EXPECT_TRUE(info.family().startsWith(QString::fromLatin1(c.installed)))
-            << c.face << " became " << info.family().toStdString();
+        EXPECT_EQ(info.family(), QString::fromLatin1(c.installed)) << c.face;
         EXPECT_EQ(info.pixelSize(), 32);
     }
 }
