@@ -79,6 +79,18 @@ private:
     mutable QDateTime m_next;
 };
 
+// What readclock guards against: minute, second and hour read one after
+// another a millisecond before eight o'clock make 8:59:00, an hour ahead.
+TEST(ReadClock, SeparateReadingsAcrossABoundaryAreAnHourOff)
+{
+    CreepingClock clock;
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 59, 59, 999), Qt::LocalTime));
+    const int minute = clock.now().time().minute();
+    const int second = clock.now().time().second();
+    const int hour = clock.now().time().hour();
+    EXPECT_EQ(QTime(hour, minute, second), QTime(8, 59, 0));
+}
+
 TEST(ReadClock, TakesTheTimeRowFromOneReading)
 {
     // A millisecond before a boundary: separate readings for minute, second,
