@@ -1,3 +1,4 @@
+#include "displaycheck.h"
 #include "frmclock.h"
 
 #include "forms/clocksetter/system_clock.h"
@@ -5,8 +6,19 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Checked before QApplication, which aborts when it finds no display.
+    const displaycheck::Choice display = displaycheck::choose();
+    if (!display.usable) {
+        std::fprintf(stderr, "clock: no graphical display: %s\n", display.problem.c_str());
+        return 1;
+    }
+    if (!display.platform.empty())
+        qputenv("QT_QPA_PLATFORM", display.platform.c_str());
+
     QApplication application(argc, argv);
     forms::SystemClock clock;
     auto setter = forms::SystemSetter::forThisMachine(clock);
