@@ -8,14 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 using console::delay;
 using console::getch;
 using console::gettime;
 using console::kbhit;
 using console::millis;
-using console::time;
 using namespace graphics;
 
 // Angles are single precision; the steps are these doubles. The standard
@@ -31,9 +29,10 @@ short round(float num)
     return short(ceil(double(num)));
 }
 
+// The calendar time comes from the console's clock, like the time of day.
 void randomize()
 {
-    srand(unsigned(time(nullptr)) & 0xFFFF);
+    srand(unsigned(console::time(nullptr)) & 0xFFFF);
 }
 
 // This C library's rand reaches 2^31 - 1; the colours come from its low 15
@@ -91,7 +90,7 @@ void initialize()
 
 int main()
 {
-    struct time tm;
+    struct console::time tm;
     float s, m, h, s2, m2, h2;
     short count, count1, x, y;
     long long next, wait;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 namespace console {
 
@@ -25,6 +26,8 @@ public:
     virtual Duration monotonic() const = 0;
     // Lets time pass (really sleeping, or advancing a fake clock).
     virtual void sleep_for(Duration) = 0;
+    // Calendar time in whole seconds, as the C library's time() gives it.
+    virtual std::time_t calendar_time() const { return std::time(nullptr); }
 };
 
 }

@@ -68,6 +68,14 @@ void delay(unsigned milliseconds)
         clock.sleep_for(deadline - now);
 }
 
+std::time_t time(std::time_t* t)
+{
+    std::time_t const now = current_clock().calendar_time();
+    if (t)
+        *t = now;
+    return now;
+}
+
 long long millis()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(current_clock().monotonic()).count();

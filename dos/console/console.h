@@ -29,6 +29,10 @@ int getch();
 // Returns after about that many milliseconds.
 void delay(unsigned milliseconds);
 
+// The calendar time in seconds, as time() gives it, from the chosen clock;
+// stored through `t` as well when it is not null.
+std::time_t time(std::time_t* t);
+
 // Milliseconds on a monotonic clock since an arbitrary start; for pacing.
 long long millis();
 

@@ -32,6 +32,13 @@ public:
 
     void sleep_for(Duration d) override { advance(d); }
 
+    // A fixed calendar start, so that what is seeded from it repeats.
+    std::time_t calendar_time() const override
+    {
+        return m_calendar_start + std::chrono::duration_cast<std::chrono::seconds>(m_elapsed).count();
+    }
+    void set_calendar_start(std::time_t t) { m_calendar_start = t; }
+
     void advance(Duration d)
     {
         if (d > Duration::zero())
@@ -50,6 +57,7 @@ private:
     static constexpr Duration m_origin = std::chrono::hours(1000) + std::chrono::milliseconds(123);
     Duration m_start_of_day;
     Duration m_elapsed {};
+    std::time_t m_calendar_start = 0;
 };
 
 }

@@ -191,4 +191,21 @@ TEST(Clock, RandomSpreadsOverItsRange)
     EXPECT_EQ(seen.size(), 15u);
 }
 
+// The colours are seeded from the calendar time at start-up: the same
+// second gives the same colours, another second (almost surely) others.
+TEST(Clock, ColoursAreSeededFromTheCalendarTime)
+{
+    auto picture_seeded_at = [](std::time_t calendar) {
+        ClockRun run({ 9, 15, 30, 0 });
+        run.clock.set_calendar_start(calendar);
+        run.run(3);
+        return run.frame();
+    };
+    Surface const first = picture_seeded_at(1'700'000'000);
+    EXPECT_EQ(picture_seeded_at(1'700'000'000), first);
+    Surface const other = picture_seeded_at(1'700'000'001);
+    EXPECT_EQ(ink_mask(other), ink_mask(first)); // the same lines ...
+    EXPECT_NE(other, first);                     // ... in other colours
+}
+
 }

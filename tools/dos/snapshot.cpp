@@ -1,8 +1,9 @@
 // Runs the DOS clock on a memory display and a fake clock started at a given
 // time of day, lets it tick a given number of times, and writes the picture
-// as a PNG.
+// as a PNG. The colours are seeded from the fake clock's calendar time,
+// SEED seconds (1 by default), so the same arguments give the same picture.
 //
-//   snapshot [--ega] HH:MM:SS[.hh] TICKS OUT.png
+//   snapshot [--ega] [--seed SEED] HH:MM:SS[.hh] TICKS OUT.png
 
 #include "console/console.h"
 #include "console/fake_clock.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,7 +35,7 @@ bool parse_time(char const* text, console::TimeOfDay& t)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: snapshot [--ega] HH:MM:SS[.hh] TICKS OUT.png\n");
+    std::fprintf(stderr, "usage: snapshot [--ega] [--seed SEED] HH:MM:SS[.hh] TICKS OUT.png\n");
     return 2;
 }
 
@@ -43,9 +45,20 @@ int main(int argc, char** argv)
 {
     int arg = 1;
     auto adapter = graphics::Adapter::vga;
-    if (arg < argc && std::strcmp(argv[arg], "--ega") == 0) {
-        adapter = graphics::Adapter::ega;
-        ++arg;
+    long seed = 1;
+    for (;;) {
+        if (arg < argc && std::strcmp(argv[arg], "--ega") == 0) {
+            adapter = graphics::Adapter::ega;
+            ++arg;
+        } else if (arg + 1 < argc && std::strcmp(argv[arg], "--seed") == 0) {
+            char* end = nullptr;
+            seed = std::strtol(argv[arg + 1], &end, 10);
+            if (end == argv[arg + 1] || *end || seed < 0)
+                return usage();
+            arg += 2;
+        } else {
+            break;
+        }
     }
     if (argc - arg != 3)
         return usage();
@@ -60,6 +73,7 @@ int main(int argc, char** argv)
     char const* out = argv[arg + 2];
 
     console::FakeClock clock(start);
+    clock.set_calendar_start(seed);
     graphics::MemoryScreen screen(clock);
     // The loop looks for a key before each tick: the first look comes at once,
     // the second at the next whole second, then one each second.
