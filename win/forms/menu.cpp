@@ -52,6 +52,9 @@ Menu::~Menu()
         m_form.menuBarChanged();
 }
 
+QAction& Menu::action() const { return *m_action; }
+QMenu* Menu::items() const { return m_items.data(); }
+
 void Menu::addItem(Menu& item)
 {
     if (!m_items)

@@ -59,8 +59,10 @@ public:
 
     // The action shown for this entry, and the QMenu of its items (null while
     // it has none); for the layer and tests.
-    QAction& action() const { return *m_action; }
-    QMenu* items() const { return m_items.data(); }
+    // Out of line: QPointer needs the full QAction and QMenu, which this
+    // header only declares.
+    QAction& action() const;
+    QMenu* items() const;
     // True when it and every menu above it are enabled.
     bool effectivelyEnabled() const;
 
