@@ -1,0 +1,193 @@
+// How many bytes the DOS clock writes to a terminal, against what redrawing
+// only the changed cells needs. The program runs on a fake clock; every
+// picture it shows goes to the real terminal display on a pseudo-terminal,
+// and what arrives there is replayed on a model terminal to see which cells
+// changed.
+//
+// The need of a frame is counted for an ideal writer that knows what the
+// terminal shows: per run of changed cells in a row one cursor move (the
+// shorter of "ESC[nC" and "ESC[r;cH"), per cell a colour change only where
+// its colours differ from the ones in force (just the part that differs),
+// and the symbol's UTF-8 bytes. The cursor and colours carry over from one
+// frame to the next.
+//
+// Prints one line per terminal and size: the start-up (the empty screen and
+// the face) in bytes written and needed, then per frame of the ticks that
+// follow the bytes written, needed and the cells changed, and the ratio of
+// written to needed over those frames. Exits with 1 when that ratio is above 2.
+//
+//   dos_terminal_bytes [TICKS]
+
+#include "dos/displays/pty.h"
+#include "terminal_display.h"
+#include "dos/displays/virtual_terminal.h"
+
+#include "console/console.h"
+#include "console/fake_clock.h"
+#include "graphics/bgi.h"
+#include "graphics/memory_display.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int dos_clock_main();
+
+using namespace graphics;
+using namespace graphics::displays;
+
+namespace {
+
+int digits(int n)
+{
+    return static_cast<int>(std::to_string(n).size());
+}
+
+int sgr_code(int palette, bool background)
+{
+    int const ansi = ansi_colour(static_cast<std::uint8_t>(palette));
+    return (background ? 40 : 30) + (ansi < 8 ? ansi : 60 + ansi - 8);
+}
+
+// The ideal writer's state: where the cursor is and which colours are set
+// (-1: not known).
+struct IdealWriter {
+    int column = -1, row = -1, fg = -1, bg = -1;
+
+    long frame(CellGrid const& before, CellGrid const& after)
+    {
+        long bytes = 0;
+        for (int r = 0; r < after.rows(); ++r) {
+            for (int c = 0; c < after.columns(); ++c) {
+                Cell const& cell = after.at(c, r);
+                if (before.at(c, r) == cell)
+                    continue;
+                if (r != row || c != column) {
+                    long const cup = 4 + digits(r + 1) + digits(c + 1);
+                    long const cuf = 3 + digits(c - column);
+                    bytes += (r == row && c > column) ? std::min(cup, cuf) : cup;
+                }
+                bool const new_fg = cell.foreground != fg, new_bg = cell.background != bg;
+                if (new_fg || new_bg) {
+                    bytes += 3; // ESC [ ... m
+                    if (new_fg)
+                        bytes += digits(sgr_code(cell.foreground, false));
+                    if (new_bg)
+                        bytes += digits(sgr_code(cell.background, true));
+                    if (new_fg && new_bg)
+                        bytes += 1; // ;
+                    fg = cell.foreground;
+                    bg = cell.background;
+                }
+                std::string symbol;
+                append_utf8(symbol, cell.symbol);
+                bytes += static_cast<long>(symbol.size());
+                row = r;
+                column = c + 1;
+                if (column == after.columns()) // pending wrap: place afresh
+                    row = column = -1;
+            }
+        }
+        return bytes;
+    }
+};
+
+struct Figures {
+    std::string mode;
+    long frames = 0;
+    long first_bytes = 0, first_need = 0; // start-up: the empty screen, the face
+    long tick_bytes = 0, tick_need = 0, tick_cells = 0;
+    bool replayed = true;
+};
+
+Figures measure(char const* term, int columns, int rows, long ticks)
+{
+    ::setenv("TERM", term, 1);
+    Pty pty(columns, rows);
+    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
+    Figures f;
+    if (!opened.display) {
+        f.mode = "none: " + opened.problem;
+        return f;
+    }
+    f.mode = describe(opened.display->mode());
+    if (opened.display->mode() != PictureMode::symbols)
+        return f;
+    pty.take_output(); // the alternate screen
+
+    VirtualTerminal screen(columns, rows);
+    CellGrid shown = screen.screen();
+    IdealWriter ideal;
+    console::FakeClock clock({ 10, 11, 35, 0 }); // a minute and an hour step at tick 25
+    MemoryScreen memory(clock);
+    memory.keep_frames = false;
+    memory.on_present = [&](Surface const& surface) {
+        opened.display->present(surface);
+        std::string const out = pty.take_output();
+        f.replayed = f.replayed && screen.replay(out);
+        long const need = ideal.frame(shown, screen.screen());
+        bool const start_up = f.frames < 2;
+        (start_up ? f.first_bytes : f.tick_bytes) += static_cast<long>(out.size());
+        (start_up ? f.first_need : f.tick_need) += need;
+        if (!start_up)
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    f.tick_cells += shown.at(c, r) == screen.at(c, r) ? 0 : 1;
+        shown = screen.screen();
+        ++f.frames;
+    };
+    memory.press(' ', std::chrono::seconds(ticks));
+
+    console::use_clock(&clock);
+    use_display_opener(memory_display_opener(memory));
+    std::FILE* const closing = std::freopen("/dev/null", "w", stdout);
+    dos_clock_main();
+    use_display_opener({});
+    console::use_clock(nullptr);
+    (void)closing;
+    opened.display.reset();
+    return f;
+}
+
+double ratio(long bytes, long need)
+{
+    return need > 0 ? double(bytes) / double(need) : 0.0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    long const ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 90;
+    for (char const* name : { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE", "COLORTERM" })
+        ::unsetenv(name);
+    ::setenv("LANG", "C.UTF-8", 1);
+    // The report goes to standard error: standard output takes the closing lines.
+    std::FILE* report = stderr;
+    std::fprintf(report, "%-16s %-8s %-8s %6s %10s %10s %9s %9s %9s %7s\n", "TERM", "cells", "mode", "frames",
+        "start B", "start need", "frame B", "need", "changed", "ratio");
+    bool within = true;
+    struct Size {
+        int columns, rows;
+    };
+    for (char const* term : { "xterm-256color", "tmux-256color" }) {
+        for (Size const size : { Size { 160, 50 }, Size { 80, 24 }, Size { 40, 12 } }) {
+            Figures const f = measure(term, size.columns, size.rows, ticks);
+            std::string const cells = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+            if (f.frames == 0) {
+                std::fprintf(report, "%-16s %-8s %s (not measured)\n", term, cells.c_str(), f.mode.c_str());
+                continue;
+            }
+            long const tick_frames = f.frames - 2;
+            double const r = ratio(f.tick_bytes, f.tick_need);
+            std::fprintf(report, "%-16s %-8s %-8s %6ld %10ld %10ld %9.0f %9.0f %9.1f %7.2f%s\n", term, cells.c_str(),
+                f.mode.c_str(), tick_frames, f.first_bytes, f.first_need, double(f.tick_bytes) / double(tick_frames),
+                double(f.tick_need) / double(tick_frames), double(f.tick_cells) / double(tick_frames), r,
+                f.replayed ? "" : "  (output not understood)");
+            within = within && f.replayed && r <= 2.0;
+        }
+    }
+    std::fprintf(report, "%s\n", within ? "within twice the need" : "MORE than twice the need");
+    return within ? 0 : 1;
+}
