@@ -77,6 +77,10 @@ MsgBoxResult Runtime::MsgBox(const QString& prompt, MsgBoxStyle, const QString& 
     QMessageBox box(QMessageBox::NoIcon, shownTitle, prompt, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // The window under the box gets the activation back (see
+    // activateLatest), but no Activate: the box is not a form.
+    if (owner && owner->isVisible() && !owner->isActiveWindow())
+        owner->activateWindow();
     return MsgBoxResult::Ok;
 }
 
@@ -118,8 +122,15 @@ void Runtime::formUnloaded(Form& form, bool reactivate)
 
 void Runtime::activateLatest()
 {
-    if (!m_shownForms.empty())
-        activate(*m_shownForms.back());
+    if (m_shownForms.empty())
+        return;
+    // The platform need not hand the activation back when a window of the
+    // program closes (offscreen and a bare X server keep it on the hidden
+    // window): without it the form's shortcuts and focus would be dead
+    // until the user clicks it.
+    Form& form = *m_shownForms.back();
+    form.window().activateWindow();
+    activate(form);
 }
 
 void Runtime::formDestroyed(Form& form)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,28 @@ TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
     form.window().activateWindow();
     QApplication::processEvents();
     EXPECT_EQ(visits, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+
+    // A modal form of the program comes and goes; so does a message box.
+    Panel about(runtime);
+    CommandButton bye(about, {.caption = QStringLiteral("Bye")});
+    QTimer::singleShot(0, [&] { about.Unload(); });
+    about.ShowModal();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.window().isActiveWindow());
+    runtime.setMsgBoxHook({});
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    runtime.MsgBox(QStringLiteral("Alaram time!!!!"), MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
+    QApplication::processEvents();
+    EXPECT_TRUE(form.window().isActiveWindow());
+    EXPECT_TRUE(second.widget().hasFocus());
+    EXPECT_EQ(visits, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+
+    // Back by a click: a visit again.
+    QTest::mouseClick(&first.widget(), Qt::LeftButton);
+    EXPECT_EQ(visits.back(), QStringLiteral("first"));
 }
 
 TEST_F(Controls, TabOrderIsTheGivenOneNotTheCreationOrder)

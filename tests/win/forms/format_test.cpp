@@ -107,6 +107,8 @@ TEST(TimeValue, AcceptsTheLocalesOwnDesignators)
     EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 nachm."), own), QTime(19, 5, 9));
     EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 PM"), own), QTime(19, 5, 9));
     EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 PM"), withoutDesignators()), QTime(19, 5, 9));
+    // A row whose designator field is empty, as such a locale leaves it.
+    EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 "), withoutDesignators()), QTime(7, 5, 9));
 }
 
 // Run once per locale by CTest, with the expected texts in the environment.

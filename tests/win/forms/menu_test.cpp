@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,26 @@ TEST_F(Menus, PopupOfADisabledMenuOffersItsItemsByTheirOwnState)
     EXPECT_TRUE(alarm->text().endsWith(QStringLiteral("\tF5"))); // the shortcut is still shown
     alarm->trigger();
     EXPECT_EQ(form.clicked, (std::vector<QString>{QStringLiteral("&Alarm")}));
+}
+
+// The platform may leave the activation on the closed window; the program's
+// window takes it back, or its shortcuts would be dead until a click.
+TEST_F(Menus, ShortcutsWorkAgainAfterAModalFormAndAMessageBox)
+{
+    Form about(runtime, FormDesign{});
+    QTimer::singleShot(0, [&] { about.Unload(); });
+    about.ShowModal();
+    QApplication::processEvents(); // keys come through the event loop
+    press(Qt::Key_F5);
+    runtime.setMsgBoxHook({});
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    runtime.MsgBox(QStringLiteral("Alaram time!!!!"), MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
+    QApplication::processEvents();
+    press(Qt::Key_F4);
+    EXPECT_EQ(form.clicked, (std::vector<QString>{QStringLiteral("&Alarm"), QStringLiteral("Digital")}));
 }
 
 TEST_F(Menus, MnemonicOpensTheMenu)
