@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# Our clocks beside the programs a user would pick instead, in one go, on one
+# Xvfb display and one tmux terminal:
+#
+#   window:   clock-win (Elegent, Normal after F2, digital after F4) and the
+#             DOS clock in a window (CLOCK_DISPLAY=window), beside
+#             `xclock -update 1` and `xclock -digital -update 1`;
+#   terminal: the DOS clock in tmux (CLOCK_DISPLAY=terminal), beside
+#             `tty-clock -s`.
+#
+# For each it prints the CPU time per tick over a fixed run (every one of them
+# ticks once a second), wakeups per second (context switches of all its
+# threads), resident memory at the end, the time from start to its first frame
+# and, in the terminal, the bytes written per second and the least a redraw
+# of only the changed cells would have needed; then the ratios ours/peer.
+#
+#   bench/peers/run.sh [--seconds N] [--runs N] [--build DIR]
+#
+#   --seconds N   length of the measured run (default 20)
+#   --runs N      start-ups measured per program; the median is shown (default 3)
+#   --build DIR   the build tree with the clocks and the helpers (default build)
+#
+# Our programs run without the right to set the clock and with an unreachable
+# system bus, so nothing here can change the machine's time.
+set -euo pipefail
+
+seconds=20
+runs=3
+here=$(cd "$(dirname "$0")" && pwd)
+build=$here/../../build
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+for value in "$seconds" "$runs"; do
+    [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: want a whole number above 0, not '$value'" >&2; exit 2; }
+done
+build=$(cd "$build" && pwd)
+win_clock=$build/win/clock
+dos_clock=$build/dos/clock
+first_frame=$build/bench/peers/peer-first-frame
+changed_cells=$build/bench/peers/peer-changed-cells
+for program in "$win_clock" "$dos_clock" "$first_frame" "$changed_cells"; do
+    [[ -x $program ]] || { echo "run.sh: $program is missing (build the tree: cmake --build $build)" >&2; exit 2; }
+done
+for tool in xvfb-run xdotool xwininfo xclock tty-clock tmux script setpriv; do
+    command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
+done
+
+screen=3200x1200
+columns=160
+rows=48
+if [[ -z ${PEERS_INNER:-} ]]; then
+    PEERS_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" --seconds "$seconds" --runs "$runs" --build "$build"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/clock-peers.XXXXXX")
+chmod 700 "$work"
+export XDG_RUNTIME_DIR=$work
+export LANG=C.UTF-8
+unset LC_ALL
+tmux_socket=$work/tmux.sock
+kept_pids=()
+cleanup()
+{
+    for pid in "${kept_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    tmux -S "$tmux_socket" kill-server 2>/dev/null || true
+    sleep 0.2
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Every program, ours and the peers, starts through the same wrapper.
+sandbox=(setpriv --bounding-set=-sys_time --inh-caps=-sys_time env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
+
+now_s() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+
+# CPU nanoseconds, context switches and resident KiB of a process, all its
+# threads summed.
+cpu_ns()
+{
+    local pid=$1 total=0 task ns
+    for task in /proc/"$pid"/task/*; do
+        read -r ns _ <"$task/schedstat" 2>/dev/null || continue
+        total=$((total + ns))
+    done
+    echo "$total"
+}
+switches()
+{
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+declare -A pid_of start_first start_frame kind_of
+names=()
+
+# ----- Window programs: started through peer-first-frame, which sees the
+# map and the drawing through the DAMAGE extension.
+slot_x=0
+window_program()
+{
+    local name=$1 key=$2; shift 2
+    local firsts=() frames=() run line pid window
+    for ((run = 1; run <= runs; run++)); do
+        line=$("$first_frame" --log "$work/$name.log" -- "${sandbox[@]}" "$@") \
+            || { echo "run.sh: $name did not start: $(tail -n 3 "$work/$name.log")" >&2; exit 1; }
+        pid=$(field pid "$line")
+        window=$(field window "$line")
+        firsts+=("$(field map_ms "$line")")
+        frames+=("$(field frame_ms "$line")")
+        if ((run < runs)); then
+            kill "$pid"
+            while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+        fi
+    done
+    kept_pids+=("$pid")
+    pid_of[$name]=$pid
+    kind_of[$name]=window
+    start_first[$name]=$(printf '%s\n' "${firsts[@]}" | median)
+    start_frame[$name]=$(printf '%s\n' "${frames[@]}" | median)
+    names+=("$name")
+    # Side by side, so that no window covers another while measured.
+    xdotool windowmove --sync "$window" "$slot_x" 0
+    if [[ -n $key ]]; then
+        xdotool windowfocus --sync "$window"
+        xdotool key --clearmodifiers "$key"
+        sleep 0.5
+    fi
+    local width
+    width=$(xwininfo -id "$window" | awk '/^ *Width:/ { print $2 }')
+    slot_x=$((slot_x + width + 20))
+}
+
+ours_win=(env QT_QPA_PLATFORM=xcb "$win_clock")
+window_program clock-win "" "${ours_win[@]}"
+window_program clock-win-normal F2 "${ours_win[@]}"
+window_program clock-win-digital F4 "${ours_win[@]}"
+window_program clock-dos-window "" env QT_QPA_PLATFORM=xcb CLOCK_DISPLAY=window "$dos_clock"
+window_program xclock "" xclock -update 1
+window_program xclock-digital "" xclock -digital -update 1
+
+# ----- Terminal programs: each in a tmux window of its own, through script,
+# whose timing log gives the first bytes and whose log counts every byte.
+tmux -S "$tmux_socket" -u -f /dev/null new-session -d -x "$columns" -y "$rows" -s peers "sleep 100000"
+tmux -S "$tmux_socket" set-option -g default-terminal screen-256color
+tmux -S "$tmux_socket" set-environment -g LANG C.UTF-8
+tmux -S "$tmux_socket" set-environment -g -r DISPLAY
+tmux -S "$tmux_socket" set-option -g status off
+
+# The start of the first burst of output and its end (150 ms without output),
+# in ms after script started the program, from a timing log.
+first_burst()
+{
+    awk '{ t += $1; if (NR == 1) first = t; else if ($1 >= 0.15) { printf "%.1f %.1f\n", first * 1000, last * 1000; done = 1; exit }
+           last = t }
+         END { if (!done) printf "%.1f %.1f\n", first * 1000, last * 1000 }' "$1"
+}
+
+terminal_program()
+{
+    local name=$1; shift
+    local firsts=() frames=() run pid burst
+    local command="echo \$\$ > $work/$name.pid; exec ${sandbox[*]} $*"
+    for ((run = 1; run <= runs; run++)); do
+        rm -f "$work/$name.pid" "$work/$name.out" "$work/$name.timing"
+        tmux -S "$tmux_socket" new-window -d -t peers -n "$name" \
+            "SHELL=/bin/sh exec script -q -f -O $work/$name.out -T $work/$name.timing -c '$command'"
+        for ((wait = 0; wait < 200; wait++)); do
+            [[ -s $work/$name.timing && -s $work/$name.pid ]] && break
+            sleep 0.05
+        done
+        [[ -s $work/$name.timing ]] || { echo "run.sh: $name wrote nothing" >&2; exit 1; }
+        # Long enough for the first frame and the next tick's gap.
+        sleep 1.5
+        pid=$(cat "$work/$name.pid")
+        read -r first frame < <(first_burst "$work/$name.timing")
+        firsts+=("$first")
+        frames+=("$frame")
+        if ((run < runs)); then
+            kill "$pid"
+            while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+        fi
+    done
+    kept_pids+=("$pid")
+    pid_of[$name]=$pid
+    kind_of[$name]=terminal
+    start_first[$name]=$(printf '%s\n' "${firsts[@]}" | median)
+    start_frame[$name]=$(printf '%s\n' "${frames[@]}" | median)
+    names+=("$name")
+}
+
+terminal_program clock-dos-terminal env CLOCK_DISPLAY=terminal "$dos_clock"
+terminal_program tty-clock tty-clock -s
+
+# ----- The measured run, all of them at once.
+sleep 2
+declare -A cpu0 sw0 bytes0
+for name in "${names[@]}"; do
+    pid=${pid_of[$name]}
+    kill -0 "$pid" 2>/dev/null || { echo "run.sh: $name ended before the run" >&2; exit 1; }
+    cpu0[$name]=$(cpu_ns "$pid")
+    sw0[$name]=$(switches "$pid")
+done
+# xvfb-run started us and its X server.
+xvfb_pid=$(pgrep -P "$PPID" -x Xvfb || true)
+[[ -n $xvfb_pid ]] && xvfb0=$(cpu_ns "$xvfb_pid")
+capture()
+{
+    local name=$1 index=$2
+    tmux -S "$tmux_socket" capture-pane -p -e -N -t "peers:$name" >"$work/$name.cap.$(printf '%05d' "$index")"
+}
+t0=$(now_s)
+for name in clock-dos-terminal tty-clock; do
+    capture "$name" 0
+    bytes0[$name]=$(stat -c %s "$work/$name.out")
+done
+# The screens every quarter second, for the changed cells.
+index=0
+end=$(awk -v t="$t0" -v s="$seconds" 'BEGIN { printf "%.3f", t + s }')
+while awk -v now="$(now_s)" -v end="$end" 'BEGIN { exit !(now < end) }'; do
+    sleep 0.25
+    index=$((index + 1))
+    for name in clock-dos-terminal tty-clock; do capture "$name" "$index"; done
+done
+declare -A cpu1 sw1 bytes1 rss
+for name in clock-dos-terminal tty-clock; do bytes1[$name]=$(stat -c %s "$work/$name.out"); done
+t1=$(now_s)
+for name in "${names[@]}"; do
+    pid=${pid_of[$name]}
+    cpu1[$name]=$(cpu_ns "$pid")
+    sw1[$name]=$(switches "$pid")
+    rss[$name]=$(rss_kib "$pid")
+done
+[[ -n $xvfb_pid ]] && xvfb1=$(cpu_ns "$xvfb_pid")
+elapsed=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+
+# ----- The figures.
+declare -A cpu_ms wakeups bytes_s needed_s
+for name in "${names[@]}"; do
+    cpu_ms[$name]=$(awk -v d="$((cpu1[$name] - cpu0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }')
+    wakeups[$name]=$(awk -v d="$((sw1[$name] - sw0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.1f", d / s }')
+done
+for name in clock-dos-terminal tty-clock; do
+    bytes_s[$name]=$(awk -v d="$((bytes1[$name] - bytes0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.0f", d / s }')
+    line=$("$changed_cells" "$columns" "$rows" "$work/$name".cap.*)
+    needed_s[$name]=$(awk -v d="$(field bytes "$line")" -v s="$elapsed" 'BEGIN { printf "%.0f", d / s }')
+done
+
+# A markdown table's rule under a header of these widths: the first column
+# left-aligned, the figures right-aligned.
+rule()
+{
+    local line="|-$(printf '%*s' "$1" '' | tr ' ' -)-|"
+    shift
+    local width
+    for width in "$@"; do line+="$(printf '%*s' "$((width + 1))" '' | tr ' ' -):|"; done
+    echo "$line"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "Side by side, $(date -u '+%Y-%m-%d %H:%M UTC'), $cpu_model, $(nproc) cores, Linux $(uname -r)"
+echo "Run of ${elapsed} s; Xvfb screen ${screen}x24, tmux pane ${columns}x${rows} (TERM=screen-256color, LANG=C.UTF-8);"
+echo "Every program ticks once a second, so CPU per tick is CPU per second (all threads). Wakeups: context"
+echo "switches of all threads. Start-up, median of $runs starts: shown = window mapped or first byte written,"
+echo "frame = end of the first burst of drawing (150 ms quiet). needed = the least output that rewrites only"
+echo "the cells that changed, from captures of the pane every 0.25 s."
+echo
+printf '| %-18s | %12s | %10s | %8s | %10s | %10s | %9s | %12s |\n' program "CPU ms/tick" "wakeups/s" "RSS KiB" \
+    "shown ms" "frame ms" "bytes/s" "needed B/s"
+rule 18 12 10 8 10 10 9 12
+for name in "${names[@]}"; do
+    printf '| %-18s | %12s | %10s | %8s | %10s | %10s | %9s | %12s |\n' "$name" "${cpu_ms[$name]}" \
+        "${wakeups[$name]}" "${rss[$name]}" "${start_first[$name]}" "${start_frame[$name]}" \
+        "${bytes_s[$name]:--}" "${needed_s[$name]:--}"
+done
+if [[ -n $xvfb_pid ]]; then
+    echo
+    echo "Xvfb itself (drawing for all six windows): $(awk -v d="$((xvfb1 - xvfb0))" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }') ms CPU per second"
+fi
+
+echo
+echo "Ratios ours / peer (below 1: ours costs less)"
+printf '| %-38s | %8s | %9s | %7s | %8s | %7s |\n' pair "CPU" "wakeups" "RSS" "frame" "bytes"
+rule 38 8 9 7 8 7
+pair()
+{
+    local ours=$1 peer=$2
+    printf '| %-38s | %8s | %9s | %7s | %8s | %7s |\n' "$ours / $peer" \
+        "$(ratio "${cpu_ms[$ours]}" "${cpu_ms[$peer]}")" "$(ratio "${wakeups[$ours]}" "${wakeups[$peer]}")" \
+        "$(ratio "${rss[$ours]}" "${rss[$peer]}")" "$(ratio "${start_frame[$ours]}" "${start_frame[$peer]}")" \
+        "$(ratio "${bytes_s[$ours]:-0}" "${bytes_s[$peer]:-0}")"
+}
+pair clock-win xclock
+pair clock-win-normal xclock
+pair clock-win-digital xclock-digital
+pair clock-dos-window xclock
+pair clock-dos-terminal tty-clock
+
+echo
+echo "Goals"
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }' && echo met || echo "NOT met"; }
+for ours in clock-win clock-win-normal clock-win-digital; do
+    peer=xclock
+    [[ $ours == clock-win-digital ]] && peer=xclock-digital
+    echo "- $ours CPU per tick at or below $peer's: ${cpu_ms[$ours]} vs ${cpu_ms[$peer]} ms: $(verdict "${cpu_ms[$ours]}" "${cpu_ms[$peer]}")"
+done
+for name in clock-dos-terminal tty-clock; do
+    twice=$((2 * needed_s[$name]))
+    echo "- $name writes at most twice what redrawing only the changed cells needs: ${bytes_s[$name]} vs 2 x ${needed_s[$name]} B/s ($(ratio "${bytes_s[$name]}" "${needed_s[$name]}") x): $(verdict "${bytes_s[$name]}" "$twice")"
+done
