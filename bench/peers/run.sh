@@ -9,8 +9,8 @@
 #             `tty-clock -s`.
 #
 # For each it prints the CPU time per tick over a fixed run (every one of them
-# ticks once a second), wakeups per second (context switches of all its
-# threads), resident memory at the end, the time from start to its first frame
+# ticks once a second; the process's CPU clock), wakeups per second (context
+# switches of all its threads), resident memory at the end, the time from start to its first frame
 # and, in the terminal, the bytes written per second and the least a redraw
 # of only the changed cells would have needed; then the ratios ours/peer.
 #
@@ -45,7 +45,8 @@ win_clock=$build/win/clock
 dos_clock=$build/dos/clock
 first_frame=$build/bench/peers/peer-first-frame
 changed_cells=$build/bench/peers/peer-changed-cells
-for program in "$win_clock" "$dos_clock" "$first_frame" "$changed_cells"; do
+usage=$build/bench/peers/peer-usage
+for program in "$win_clock" "$dos_clock" "$first_frame" "$changed_cells" "$usage"; do
     [[ -x $program ]] || { echo "run.sh: $program is missing (build the tree: cmake --build $build)" >&2; exit 2; }
 done
 for tool in xvfb-run xdotool xwininfo xclock tty-clock tmux script setpriv; do
@@ -78,26 +79,8 @@ trap cleanup EXIT
 # Every program, ours and the peers, starts through the same wrapper.
 sandbox=(setpriv --bounding-set=-sys_time --inh-caps=-sys_time env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
 
-now_s() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-
-# CPU nanoseconds, context switches and resident KiB of a process, all its
-# threads summed.
-cpu_ns()
-{
-    local pid=$1 total=0 task ns
-    for task in /proc/"$pid"/task/*; do
-        read -r ns _ <"$task/schedstat" 2>/dev/null || continue
-        total=$((total + ns))
-    done
-    echo "$total"
-}
-switches()
-{
-    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
-}
-rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 declare -A pid_of start_first start_frame kind_of
 names=()
@@ -202,51 +185,41 @@ terminal_program tty-clock tty-clock -s
 
 # ----- The measured run, all of them at once.
 sleep 2
-declare -A cpu0 sw0 bytes0
-for name in "${names[@]}"; do
-    pid=${pid_of[$name]}
-    kill -0 "$pid" 2>/dev/null || { echo "run.sh: $name ended before the run" >&2; exit 1; }
-    cpu0[$name]=$(cpu_ns "$pid")
-    sw0[$name]=$(switches "$pid")
-done
+pids=()
+for name in "${names[@]}"; do pids+=("${pid_of[$name]}"); done
 # xvfb-run started us and its X server.
 xvfb_pid=$(pgrep -P "$PPID" -x Xvfb || true)
-[[ -n $xvfb_pid ]] && xvfb0=$(cpu_ns "$xvfb_pid")
+"$usage" "$seconds" "${pids[@]}" $xvfb_pid >"$work/usage" &
+usage_pid=$!
 capture()
 {
     local name=$1 index=$2
     tmux -S "$tmux_socket" capture-pane -p -e -N -t "peers:$name" >"$work/$name.cap.$(printf '%05d' "$index")"
 }
-t0=$(now_s)
+declare -A bytes0 bytes1
 for name in clock-dos-terminal tty-clock; do
     capture "$name" 0
     bytes0[$name]=$(stat -c %s "$work/$name.out")
 done
 # The screens every quarter second, for the changed cells.
 index=0
-end=$(awk -v t="$t0" -v s="$seconds" 'BEGIN { printf "%.3f", t + s }')
-while awk -v now="$(now_s)" -v end="$end" 'BEGIN { exit !(now < end) }'; do
+while kill -0 "$usage_pid" 2>/dev/null; do
     sleep 0.25
     index=$((index + 1))
     for name in clock-dos-terminal tty-clock; do capture "$name" "$index"; done
 done
-declare -A cpu1 sw1 bytes1 rss
 for name in clock-dos-terminal tty-clock; do bytes1[$name]=$(stat -c %s "$work/$name.out"); done
-t1=$(now_s)
-for name in "${names[@]}"; do
-    pid=${pid_of[$name]}
-    cpu1[$name]=$(cpu_ns "$pid")
-    sw1[$name]=$(switches "$pid")
-    rss[$name]=$(rss_kib "$pid")
-done
-[[ -n $xvfb_pid ]] && xvfb1=$(cpu_ns "$xvfb_pid")
-elapsed=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+wait "$usage_pid" || { echo "run.sh: measuring failed: $(cat "$work/usage")" >&2; exit 1; }
+usage_of() { grep "^pid=$1 " "$work/usage"; }
+elapsed=$(field seconds "$(head -n 1 "$work/usage")")
 
 # ----- The figures.
-declare -A cpu_ms wakeups bytes_s needed_s
+declare -A cpu_ms wakeups rss bytes_s needed_s
 for name in "${names[@]}"; do
-    cpu_ms[$name]=$(awk -v d="$((cpu1[$name] - cpu0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }')
-    wakeups[$name]=$(awk -v d="$((sw1[$name] - sw0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.1f", d / s }')
+    line=$(usage_of "${pid_of[$name]}")
+    cpu_ms[$name]=$(awk -v d="$(field cpu_ns "$line")" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }')
+    wakeups[$name]=$(awk -v d="$(field switches "$line")" -v s="$elapsed" 'BEGIN { printf "%.1f", d / s }')
+    rss[$name]=$(field rss_kib "$line")
 done
 for name in clock-dos-terminal tty-clock; do
     bytes_s[$name]=$(awk -v d="$((bytes1[$name] - bytes0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.0f", d / s }')
@@ -283,7 +256,7 @@ for name in "${names[@]}"; do
 done
 if [[ -n $xvfb_pid ]]; then
     echo
-    echo "Xvfb itself (drawing for all six windows): $(awk -v d="$((xvfb1 - xvfb0))" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }') ms CPU per second"
+    echo "Xvfb itself (drawing for all six windows): $(awk -v d="$(field cpu_ns "$(usage_of "$xvfb_pid")")" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }') ms CPU per second"
 fi
 
 echo
