@@ -4,6 +4,11 @@
 
 #include "xsession.h"
 
+#include "private_bus.h"
+#include "timedated_stand_in.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
@@ -16,6 +21,14 @@ namespace e2e {
 namespace {
 
 QString g_program;
+// Where the screenshots go (the second argument), or nowhere.
+QString g_screenshots;
+
+void keepScreenshot(const QImage& image, const QString& name)
+{
+    if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
+        image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
+}
 
 // The dial dots are filled with this colour; nothing else is.
 constexpr QRgb dialCyan = 0x00C0C0;
@@ -32,18 +45,34 @@ const QSize designedInner{5085 / 15, 5820 / 15};
 
 // Places in the settings panel, twips from the panel's top-left corner.
 QPoint twips(int x, int y) { return {x / 15, y / 15}; }
+const QPoint timeHourField = twips(1245 + 98, 720 + 98);
+const QPoint timeUpArrow = twips(2520 + 98, 675 + 60);
 const QPoint alarmSecondField = twips(1860 + 98, 1380 + 98);
 const QPoint alarmUpArrow = twips(2520 + 98, 1320 + 60);
 const QPoint alarmOnButton = twips(600 + 120, 2040 + 128);
+const QPoint okButton = twips(360 + 428, 2520 + 188);
 const QPoint cancelButton = twips(1320 + 428, 2520 + 188);
+const QPoint applyButton = twips(2280 + 428, 2520 + 188);
+// The "Apply" button's face, where its caption is black once it is enabled.
+QRect applyFace(int menuBarHeight)
+{
+    const QPoint size = twips(855 - 120, 375 - 120);
+    return QRect(twips(2280 + 60, 2520 + 60), QSize(size.x(), size.y())).translated(0, menuBarHeight);
+}
 
 class ClockWindow : public ::testing::Test {
 protected:
     // Starts the program at a fixed time of day and finds its window.
     void start(const QString& fakeStart = "2026-03-01 07:30:00")
     {
-        m_program.emplace(g_program, fakeStart);
-        ASSERT_TRUE(m_program->started()) << "cannot start " << g_program.toStdString();
+        // The program's system bus: ours, with a stand-in time service that
+        // records what it is asked and touches no clock.
+        ASSERT_FALSE(m_bus.address().isEmpty()) << m_bus.error().toStdString();
+        m_timedated.emplace(m_bus.address());
+        ASSERT_TRUE(m_timedated->isServing());
+        m_program.emplace(g_program, fakeStart, m_bus.address());
+        ASSERT_TRUE(m_program->started()) << "cannot start " << g_program.toStdString() << ": "
+                                          << m_program->refusal().toStdString();
         m_window = findWindow("^Clock - ");
         ASSERT_TRUE(m_window) << "no clock window; program said:\n"
                               << m_program->errorOutput().toStdString();
@@ -57,12 +86,23 @@ protected:
     {
         return waitUntil([&] { return size() == expected; }, 3s);
     }
+    // The panel open: the window at its panel size and the frame painted
+    // over the dial (no dial dot left inside it).
+    bool panelOpens() const
+    {
+        if (!sizeBecomes(panelSize))
+            return false;
+        const QRect frame(QPoint(0, m_menuBarHeight), QSize(3375 / 15, 3135 / 15));
+        return waitUntil([&] { return countColour(m_window->grab(), dialCyan, frame) == 0; }, 3s);
+    }
     // The menu bar's height: the window's height beyond its designed inner area.
     int menuBarHeight() const { return m_menuBarHeight; }
     void measureMenuBar() { m_menuBarHeight = size().height() - designedInner.height(); }
     // A point of the inner area (below the menu bar) in window pixels.
     QPoint inner(QPoint p) const { return p + QPoint(0, m_menuBarHeight); }
 
+    clocksetter_test::PrivateBus m_bus;
+    std::optional<clocksetter_test::TimedatedStandIn> m_timedated;
     std::optional<RunningProgram> m_program;
     std::optional<XWindow> m_window;
     int m_menuBarHeight = 0;
@@ -76,13 +116,29 @@ QPoint dialCentre(int menuBarHeight)
     return {int(5085.0 / 567.0 / 2 * cm), int(5 * cm) + menuBarHeight};
 }
 
-// Black pixels within 4 pixels of the centre: all 81 with the hub, only the
-// hands' strokes without it.
+// The second hand's colour: it crosses the hub.
+constexpr QRgb secondHand = 0x400040;
+
+// Dark pixels (black, or the second hand crossing) within 4 pixels of the
+// centre: all 81 with the hub, only the hands' strokes without it.
 int hubPixels(const QImage& image, QPoint centre)
 {
-    return countColour(image, black, QRect(centre - QPoint(4, 4), QSize(9, 9)));
+    const QRect box(centre - QPoint(4, 4), QSize(9, 9));
+    return countColour(image, black, box) + countColour(image, secondHand, box);
 }
 constexpr int fullHub = 9 * 9;
+
+// Pixels dark enough to be text, smoothed edges included.
+int darkPixels(const QImage& image, const QRect& area = {})
+{
+    const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 0x60)
+                ++count;
+    return count;
+}
 
 TEST_F(ClockWindow, StartsAnalogElegentAtItsDesignedPlace)
 {
@@ -94,7 +150,9 @@ TEST_F(ClockWindow, StartsAnalogElegentAtItsDesignedPlace)
     EXPECT_GT(menuBarHeight(), 10);
     EXPECT_LT(menuBarHeight(), 40);
     // Elegent draws the hub over the centre.
-    EXPECT_EQ(hubPixels(m_window->grab(), dialCentre(menuBarHeight())), fullHub);
+    const QImage dial = m_window->grab();
+    keepScreenshot(dial, "dial-elegent");
+    EXPECT_EQ(hubPixels(dial, dialCentre(menuBarHeight())), fullHub);
 }
 
 TEST_F(ClockWindow, FunctionKeysSwitchStyleAndMode)
@@ -106,6 +164,7 @@ TEST_F(ClockWindow, FunctionKeysSwitchStyleAndMode)
     XWindow::key("F2"); // Normal: the background is cleared, the dots come back, no hub
     ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) < fullHub / 2; }, 3s));
     EXPECT_GT(countColour(m_window->grab(), dialCyan), 60) << "the sixty dots are gone";
+    keepScreenshot(m_window->grab(), "dial-normal");
 
     XWindow::key("F1"); // Elegent: the hub again
     EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
@@ -113,6 +172,7 @@ TEST_F(ClockWindow, FunctionKeysSwitchStyleAndMode)
     XWindow::key("F4"); // Digital: small window, only the readout
     ASSERT_TRUE(sizeBecomes(digitalSize)) << size().width() << "x" << size().height();
     const QImage digital = m_window->grab();
+    keepScreenshot(digital, "digital");
     EXPECT_EQ(countColour(digital, dialCyan), 0);
     EXPECT_GT(countColour(digital, black), 100) << "no readout text";
 
@@ -141,7 +201,8 @@ TEST_F(ClockWindow, PanelStepsTheAlarmAndTheAlarmFires)
     sinceStart.start();
 
     XWindow::key("F5");
-    ASSERT_TRUE(sizeBecomes(panelSize)) << size().width() << "x" << size().height();
+    ASSERT_TRUE(panelOpens()) << size().width() << "x" << size().height();
+    keepScreenshot(m_window->grab(), "panel");
 
     // The mode keys sit under the disabled Settings menu: no key closes the panel.
     XWindow::key("F3");
@@ -173,16 +234,31 @@ TEST_F(ClockWindow, PanelStepsTheAlarmAndTheAlarmFires)
     EXPECT_TRUE(m_program->running());
 }
 
-TEST_F(ClockWindow, TabMovesThroughThePanel)
+TEST_F(ClockWindow, TabIntoATimeFieldStartsATimeEdit)
 {
     start();
     measureMenuBar();
+    QThread::msleep(1200); // the first tick fills the time row
     XWindow::key("F5");
-    ASSERT_TRUE(sizeBecomes(panelSize));
-    // Tab reaches the time row's fields; the panel stays open and the program
-    // keeps running; Cancel is reachable by the keyboard as the first stop.
-    for (int i = 0; i < 6; ++i)
+    ASSERT_TRUE(panelOpens());
+    // "Apply" opens disabled: a grey caption.
+    const QRect face = applyFace(menuBarHeight());
+    const QImage opened = m_window->grab();
+    keepScreenshot(opened.copy(face), "apply-disabled");
+    EXPECT_EQ(darkPixels(opened, face), 0);
+    // Tab through the panel until a time field is reached: "Apply" turns on
+    // and the time row stops following the clock.
+    bool enabled = false;
+    for (int i = 0; i < 12 && !enabled; ++i) {
         XWindow::key("Tab");
+        enabled = darkPixels(m_window->grab(), face) > 10;
+    }
+    keepScreenshot(m_window->grab(), "panel-after-tab");
+    ASSERT_TRUE(enabled) << "no Tab stop enabled Apply";
+    const QRect timeRow(inner(twips(1245, 720)), inner(twips(2410, 915)));
+    const QImage frozen = m_window->grab().copy(timeRow);
+    QThread::msleep(2200);
+    EXPECT_EQ(m_window->grab().copy(timeRow), frozen) << "the time row still follows the clock";
     EXPECT_EQ(size(), panelSize);
     EXPECT_TRUE(m_program->running());
 }
@@ -223,7 +299,7 @@ TEST_F(ClockWindow, AboutOpensCentredAndByeClosesIt)
     EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
 
     ASSERT_TRUE(about->focus());
-    XWindow::key("Return"); // "Bye" holds the focus
+    XWindow::key("space"); // "Bye" holds the focus
     EXPECT_TRUE(waitUntil([&] { return !findWindow("^About$", 0s); }, 3s));
     EXPECT_TRUE(m_program->running());
 
@@ -235,6 +311,75 @@ TEST_F(ClockWindow, AboutOpensCentredAndByeClosesIt)
     EXPECT_EQ(about->geometry()->x(), (1280 - aboutInner.width()) / 2);
 }
 
+TEST_F(ClockWindow, ApplyAsksTheTimeServiceForTheEditedTime)
+{
+    start("2026-03-01 07:30:00");
+    measureMenuBar();
+    // The first tick fills the time row about a second after the start.
+    QThread::msleep(1500);
+    XWindow::key("F5");
+    ASSERT_TRUE(panelOpens());
+    ASSERT_TRUE(m_window->click(inner(timeHourField)));
+    ASSERT_TRUE(m_window->click(inner(timeUpArrow))); // 7 becomes 8
+    ASSERT_TRUE(m_window->click(inner(applyButton)));
+    ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }, 5s))
+        << "Apply asked no time service";
+    const auto calls = m_timedated->service().calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].relative);
+    const QDateTime asked = QDateTime::fromMSecsSinceEpoch(calls[0].usecUtc / 1000);
+    EXPECT_EQ(asked.date(), QDate(2026, 3, 1)) << asked.toString().toStdString();
+    EXPECT_EQ(asked.time().hour(), 8) << asked.toString().toStdString();
+    EXPECT_EQ(asked.time().minute(), 30) << asked.toString().toStdString();
+
+    // OK without a new edit closes the panel and asks nothing more.
+    ASSERT_TRUE(m_window->click(inner(okButton)));
+    EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+    QThread::msleep(300);
+    EXPECT_EQ(m_timedated->service().calls().size(), 1u);
+}
+
+TEST_F(ClockWindow, ARefusalToSetTheClockIsShownInABox)
+{
+    start("2026-03-01 07:30:00");
+    m_timedated->service().refuseWith("org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
+                                      "Automatic time synchronization is enabled");
+    measureMenuBar();
+    QThread::msleep(1500);
+    XWindow::key("F5");
+    ASSERT_TRUE(panelOpens());
+    ASSERT_TRUE(m_window->click(inner(timeHourField)));
+    ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
+    ASSERT_TRUE(m_window->click(inner(applyButton)));
+    auto box = findWindow("^Clock$", 10s);
+    ASSERT_TRUE(box) << "no message box told of the refusal";
+    const QImage shown = box->grab();
+    keepScreenshot(shown, "refusal");
+    EXPECT_GT(darkPixels(shown), 200) << "the box shows no text";
+    ASSERT_TRUE(box->focus());
+    XWindow::key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !findWindow("^Clock$", 0s); }, 3s));
+    // The program carries on with the panel open.
+    EXPECT_TRUE(m_program->running());
+    EXPECT_EQ(size(), panelSize);
+    EXPECT_EQ(m_timedated->service().calls().size(), 1u);
+}
+
+TEST_F(ClockWindow, OkWithOnlyTheAlarmChangedSetsNoClock)
+{
+    start("2026-03-01 07:30:00");
+    measureMenuBar();
+    XWindow::key("F5");
+    ASSERT_TRUE(panelOpens());
+    ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
+    ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
+    ASSERT_TRUE(m_window->click(inner(okButton)));
+    EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+    QThread::msleep(500);
+    EXPECT_TRUE(m_timedated->service().calls().empty()) << "OK set the clock for an alarm change";
+    EXPECT_FALSE(findWindow("^Clock$", 0s)) << "a message box came up";
+}
+
 }
 }
 
@@ -242,10 +387,12 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM [SCREENSHOT-FOLDER]\n", argv[0]);
         return 2;
     }
     e2e::g_program = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2)
+        e2e::g_screenshots = QString::fromLocal8Bit(argv[2]);
     // The test reads the screen back through the same X server.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);

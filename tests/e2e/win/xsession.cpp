@@ -1,6 +1,7 @@
 #include "xsession.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -81,7 +82,9 @@ bool XWindow::click(QPoint at, int button) const
     if (!place)
         return false;
     const QPoint onScreen = place->topLeft() + at;
-    const bool sent = xdotool({"mousemove", "--sync", QString::number(onScreen.x()),
+    // Not "mousemove --sync": it waits for a motion that never comes when
+    // the pointer is already there. The server takes the move before the click.
+    const bool sent = xdotool({"mousemove", QString::number(onScreen.x()),
                                QString::number(onScreen.y()), "click",
                                QString::number(button)})
                           .has_value();
@@ -118,28 +121,75 @@ std::optional<XWindow> findWindow(const QString& titlePattern, std::chrono::mill
     return found;
 }
 
-RunningProgram::RunningProgram(const QString& program, const std::optional<QString>& fakeStart)
+namespace {
+
+// Whether this process may set the clock (CAP_SYS_TIME, capability 25, in
+// its effective set).
+bool maySetTheClock()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return true; // unknown: assume the worst
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 25) & 1;
+    }
+    return true;
+}
+
+// The command prefix that drops the right to set the clock for good, or
+// none when there is nothing to drop; empty optional when it is held and
+// cannot be dropped.
+std::optional<QStringList> withoutClockSetting()
+{
+    const QStringList setpriv{"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time"};
+    QProcess probe;
+    probe.start(setpriv.first(), setpriv.mid(1) + QStringList{"true"});
+    if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        return setpriv;
+    if (!maySetTheClock())
+        return QStringList{};
+    return std::nullopt;
+}
+
+}
+
+RunningProgram::RunningProgram(const QString& program, const std::optional<QString>& fakeStart,
+                               const QString& systemBusAddress)
 {
     if (!m_runtimeDir.isValid())
         return;
+    const auto prefix = withoutClockSetting();
+    if (!prefix) {
+        m_refusal = "this process may set the machine's clock and cannot drop that right (setpriv)";
+        return;
+    }
     QFile::setPermissions(m_runtimeDir.path(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", m_runtimeDir.path());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LC_ALL", "C");
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress.isEmpty()
+                                              ? "unix:path=" + m_runtimeDir.filePath("no-system-bus")
+                                              : systemBusAddress);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList command = *prefix;
     if (fakeStart) {
         // Timers run on the real monotonic clock; only the time of day is faked.
         env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
         // A sanitised build would refuse a preloaded library ahead of its own.
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        // libfaketime preloaded into the program itself: the faketime
+        // wrapper would fork and leave the program running when stopped.
+        env.insert("FAKETIME", "@" + *fakeStart);
+        const QString preload = env.value("LD_PRELOAD");
+        env.insert("LD_PRELOAD", preload.isEmpty() ? QString(LIBFAKETIME_PATH) : preload + ":" + LIBFAKETIME_PATH);
         m_process.setProcessEnvironment(env);
-        m_process.start("faketime", {"-f", "@" + *fakeStart, program});
-    } else {
-        m_process.start(program, {});
     }
+    command << program;
+    m_process.start(command.first(), command.mid(1));
     m_started = m_process.waitForStarted(10000);
 }
 

@@ -54,11 +54,17 @@ std::optional<XWindow> findWindow(const QString& titlePattern,
 
 // The program under test, started with a private runtime folder and stopped
 // (and reaped) when this goes out of scope.
+//
+// It never gets the right to set the machine's clock: it runs without
+// CAP_SYS_TIME (setpriv), and its system bus is the one given, a private bus
+// with a stand-in time service, or else an address where nothing listens.
+// Were the capability there and impossible to drop, it is not started.
 class RunningProgram {
 public:
     // `fakeStart`, when given, starts the program's clock at that local time
-    // through libfaketime; the clock then runs on at the normal rate.
-    RunningProgram(const QString& program, const std::optional<QString>& fakeStart);
+    // through libfaketime (preloaded); the clock then runs on at the normal rate.
+    RunningProgram(const QString& program, const std::optional<QString>& fakeStart,
+                   const QString& systemBusAddress = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -66,8 +72,11 @@ public:
     bool started() const { return m_started; }
     bool running() const { return m_process.state() == QProcess::Running; }
     QString errorOutput();
+    // Why it was not started, when it was not.
+    const QString& refusal() const { return m_refusal; }
 
 private:
+    QString m_refusal;
     QTemporaryDir m_runtimeDir;
     QProcess m_process;
     bool m_started = false;
