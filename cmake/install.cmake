@@ -98,6 +98,10 @@ if(CLOCK_BUILD_TESTS)
         COMMAND bash ${CLOCK_PACKAGING_DIR}/check-man-pages.sh ${CLOCK_MAN_DIR}/clock-dos.1
             ${CLOCK_MAN_DIR}/clock-win.1)
     set_tests_properties(packaging.man_pages PROPERTIES TIMEOUT 60 LABELS package)
+    add_test(NAME packaging.man_page_keys
+        COMMAND bash ${CLOCK_PACKAGING_DIR}/check-man-keys.sh ${PROJECT_SOURCE_DIR}/win/frmclock_design.cpp
+            ${CLOCK_MAN_DIR}/clock-win.1)
+    set_tests_properties(packaging.man_page_keys PROPERTIES TIMEOUT 60 LABELS package)
     add_test(NAME packaging.install_tree
         COMMAND bash ${CLOCK_PACKAGING_DIR}/check-install.sh ${CMAKE_BINARY_DIR})
     set_tests_properties(packaging.install_tree PROPERTIES TIMEOUT 120 LABELS package)
