@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree, unpacks it into a throw-away
 # root (nothing is installed on this machine) and checks it: its files, its
-# declared dependencies, that a fresh machine could install it, and that the
-# packaged programs run.
+# declared dependencies, that dpkg installs and purges it in a throw-away
+# root, that a fresh machine could install it, and that the packaged programs
+# run.
 #   scripts/check-package.sh [BUILD_DIR]        (default: build)
 # The package itself is left in BUILD_DIR/package-check/ for inspection.
 set -euo pipefail
@@ -88,6 +89,29 @@ for name in "${programs[@]}"; do
         fi
     done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 done
+
+# dpkg itself installs and removes it in a throw-away root. The root has no
+# other package, so the dependencies (checked above and below) are not
+# asked for here.
+step "installing and purging with dpkg in a throw-away root"
+droot=$work/dpkg-root
+mkdir -p "$droot/var/lib/dpkg/updates" "$droot/var/lib/dpkg/info"
+: >"$droot/var/lib/dpkg/status"
+if ! dpkg --root="$droot" --force-depends --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1; then
+    fail "dpkg cannot install the package: $(grep -v -e 'depends on' -e 'is not installed' "$work/dpkg.log" | tail -n 5)"
+else
+    [[ $(dpkg-query --admindir="$droot/var/lib/dpkg" -W -f='${Status}' clock 2>/dev/null) == "install ok installed" ]] \
+        || fail "dpkg does not report clock as installed"
+    for name in "${programs[@]}"; do
+        [[ -x $droot/usr/bin/$name ]] || fail "dpkg did not install /usr/bin/$name"
+    done
+    if ! dpkg --root="$droot" --log=/dev/null --purge clock >>"$work/dpkg.log" 2>&1; then
+        fail "dpkg cannot purge the package: $(tail -n 5 "$work/dpkg.log")"
+    else
+        left=$(cd "$droot" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/lib/dpkg' ! -path './var/lib/dpkg/*')
+        [[ -z $left ]] || fail "purging the package leaves: $left"
+    fi
+fi
 
 # A fresh machine: apt resolves the package against a dpkg status that holds
 # only a minimal system (essential and required packages, apt, and what they
