@@ -10,21 +10,26 @@
 #
 # For each it prints the CPU time per tick over a fixed run (every one of them
 # ticks once a second; the process's CPU clock), wakeups per second (context
-# switches of all its threads), resident memory at the end, the time from start to its first frame
-# and, in the terminal, the bytes written per second and the least a redraw
-# of only the changed cells would have needed; then the ratios ours/peer.
+# switches of all its threads), resident memory at the end, the time from
+# start to its first frame; for a window also its CPU together with the X
+# server's for it alone on the display, and in the terminal the bytes written
+# per second and the least a redraw of only the changed cells would have
+# needed; then the ratios ours/peer and the goals.
 #
-#   bench/peers/run.sh [--seconds N] [--runs N] [--build DIR]
+#   bench/peers/run.sh [--seconds N] [--runs N] [--solo-seconds N] [--build DIR]
 #
-#   --seconds N   length of the measured run (default 20)
-#   --runs N      start-ups measured per program; the median is shown (default 3)
-#   --build DIR   the build tree with the clocks and the helpers (default build)
+#   --seconds N       length of the measured run (default 20)
+#   --runs N          start-ups measured per program; the median is shown (default 3)
+#   --solo-seconds N  how long each window program runs alone afterwards, the
+#                     others stopped, for the X server's share (default 5)
+#   --build DIR       the build tree with the clocks and the helpers (default build)
 #
 # Our programs run without the right to set the clock and with an unreachable
 # system bus, so nothing here can change the machine's time.
 set -euo pipefail
 
 seconds=20
+solo_seconds=5
 runs=3
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../../build
@@ -32,12 +37,13 @@ while [[ $# -gt 0 ]]; do
     case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --solo-seconds) solo_seconds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
-for value in "$seconds" "$runs"; do
+for value in "$seconds" "$runs" "$solo_seconds"; do
     [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: want a whole number above 0, not '$value'" >&2; exit 2; }
 done
 build=$(cd "$build" && pwd)
@@ -57,7 +63,8 @@ screen=3200x1200
 columns=160
 rows=48
 if [[ -z ${PEERS_INNER:-} ]]; then
-    PEERS_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" --seconds "$seconds" --runs "$runs" --build "$build"
+    PEERS_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" --seconds "$seconds" --runs "$runs" \
+        --solo-seconds "$solo_seconds" --build "$build"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clock-peers.XXXXXX")
@@ -213,13 +220,44 @@ wait "$usage_pid" || { echo "run.sh: measuring failed: $(cat "$work/usage")" >&2
 usage_of() { grep "^pid=$1 " "$work/usage"; }
 elapsed=$(field seconds "$(head -n 1 "$work/usage")")
 
+# ----- The X server's share: each window program alone for a while, the
+# other window programs stopped, less what the server spends with all of
+# them stopped.
+declare -A server_ms
+window_names=()
+for name in "${names[@]}"; do [[ ${kind_of[$name]} == window ]] && window_names+=("$name"); done
+resume_windows() { for name in "${window_names[@]}"; do kill -CONT "${pid_of[$name]}" 2>/dev/null || true; done; }
+server_ns_with()
+{
+    local name line
+    for name in "${window_names[@]}"; do
+        [[ $name == "${1:-}" ]] || kill -STOP "${pid_of[$name]}"
+    done
+    sleep 0.5
+    line=$("$usage" "$solo_seconds" "$xvfb_pid")
+    resume_windows
+    sleep 0.5
+    field cpu_ns "$line"
+}
+if [[ -n $xvfb_pid ]]; then
+    trap 'resume_windows; cleanup' EXIT
+    idle_ns=$(server_ns_with "")
+    for name in "${window_names[@]}"; do
+        server_ms[$name]=$(awk -v d="$(server_ns_with "$name")" -v i="$idle_ns" -v s="$solo_seconds" \
+            'BEGIN { v = (d - i) / 1e6 / s; printf "%.3f", v < 0 ? 0 : v }')
+    done
+fi
+
 # ----- The figures.
-declare -A cpu_ms wakeups rss bytes_s needed_s
+declare -A cpu_ms wakeups rss bytes_s needed_s both_ms
 for name in "${names[@]}"; do
     line=$(usage_of "${pid_of[$name]}")
     cpu_ms[$name]=$(awk -v d="$(field cpu_ns "$line")" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }')
     wakeups[$name]=$(awk -v d="$(field switches "$line")" -v s="$elapsed" 'BEGIN { printf "%.1f", d / s }')
     rss[$name]=$(field rss_kib "$line")
+    if [[ -n ${server_ms[$name]:-} ]]; then
+        both_ms[$name]=$(awk -v a="${cpu_ms[$name]}" -v b="${server_ms[$name]}" 'BEGIN { printf "%.3f", a + b }')
+    fi
 done
 for name in clock-dos-terminal tty-clock; do
     bytes_s[$name]=$(awk -v d="$((bytes1[$name] - bytes0[$name]))" -v s="$elapsed" 'BEGIN { printf "%.0f", d / s }')
@@ -246,28 +284,30 @@ echo "switches of all threads. Start-up, median of $runs starts: shown = window 
 echo "frame = end of the first burst of drawing (150 ms quiet). needed = the least output that rewrites only"
 echo "the cells that changed, from captures of the pane every 0.25 s."
 echo
-printf '| %-18s | %12s | %10s | %8s | %10s | %10s | %9s | %12s |\n' program "CPU ms/tick" "wakeups/s" "RSS KiB" \
-    "shown ms" "frame ms" "bytes/s" "needed B/s"
-rule 18 12 10 8 10 10 9 12
+printf '| %-18s | %11s | %11s | %9s | %8s | %8s | %8s | %7s | %10s |\n' program "CPU ms/tick" "+X ms/tick" \
+    "wakeups/s" "RSS KiB" "shown ms" "frame ms" "bytes/s" "needed B/s"
+rule 18 11 11 9 8 8 8 7 10
 for name in "${names[@]}"; do
-    printf '| %-18s | %12s | %10s | %8s | %10s | %10s | %9s | %12s |\n' "$name" "${cpu_ms[$name]}" \
-        "${wakeups[$name]}" "${rss[$name]}" "${start_first[$name]}" "${start_frame[$name]}" \
+    printf '| %-18s | %11s | %11s | %9s | %8s | %8s | %8s | %7s | %10s |\n' "$name" "${cpu_ms[$name]}" \
+        "${both_ms[$name]:--}" "${wakeups[$name]}" "${rss[$name]}" "${start_first[$name]}" "${start_frame[$name]}" \
         "${bytes_s[$name]:--}" "${needed_s[$name]:--}"
 done
 if [[ -n $xvfb_pid ]]; then
     echo
-    echo "Xvfb itself (drawing for all six windows): $(awk -v d="$(field cpu_ns "$(usage_of "$xvfb_pid")")" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }') ms CPU per second"
+    echo "Xvfb itself (drawing for all six windows): $(awk -v d="$(field cpu_ns "$(usage_of "$xvfb_pid")")" -v s="$elapsed" 'BEGIN { printf "%.3f", d / 1e6 / s }') ms CPU per second."
+    echo "+X: the program's CPU plus the X server's for it alone on the display (${solo_seconds} s each, less the idle server)."
 fi
 
 echo
 echo "Ratios ours / peer (below 1: ours costs less)"
-printf '| %-38s | %8s | %9s | %7s | %8s | %7s |\n' pair "CPU" "wakeups" "RSS" "frame" "bytes"
-rule 38 8 9 7 8 7
+printf '| %-38s | %8s | %8s | %9s | %7s | %8s | %7s |\n' pair "CPU" "+X" "wakeups" "RSS" "frame" "bytes"
+rule 38 8 8 9 7 8 7
 pair()
 {
     local ours=$1 peer=$2
-    printf '| %-38s | %8s | %9s | %7s | %8s | %7s |\n' "$ours / $peer" \
-        "$(ratio "${cpu_ms[$ours]}" "${cpu_ms[$peer]}")" "$(ratio "${wakeups[$ours]}" "${wakeups[$peer]}")" \
+    printf '| %-38s | %8s | %8s | %9s | %7s | %8s | %7s |\n' "$ours / $peer" \
+        "$(ratio "${cpu_ms[$ours]}" "${cpu_ms[$peer]}")" "$(ratio "${both_ms[$ours]:-0}" "${both_ms[$peer]:-0}")" \
+        "$(ratio "${wakeups[$ours]}" "${wakeups[$peer]}")" \
         "$(ratio "${rss[$ours]}" "${rss[$peer]}")" "$(ratio "${start_frame[$ours]}" "${start_frame[$peer]}")" \
         "$(ratio "${bytes_s[$ours]:-0}" "${bytes_s[$peer]:-0}")"
 }
@@ -284,8 +324,10 @@ for ours in clock-win clock-win-normal clock-win-digital; do
     peer=xclock
     [[ $ours == clock-win-digital ]] && peer=xclock-digital
     echo "- $ours CPU per tick at or below $peer's: ${cpu_ms[$ours]} vs ${cpu_ms[$peer]} ms: $(verdict "${cpu_ms[$ours]}" "${cpu_ms[$peer]}")"
+    if [[ -n ${both_ms[$ours]:-} && -n ${both_ms[$peer]:-} ]]; then
+        echo "  with the X server's share: ${both_ms[$ours]} vs ${both_ms[$peer]} ms: $(verdict "${both_ms[$ours]}" "${both_ms[$peer]}")"
+    fi
 done
-for name in clock-dos-terminal tty-clock; do
-    twice=$((2 * needed_s[$name]))
-    echo "- $name writes at most twice what redrawing only the changed cells needs: ${bytes_s[$name]} vs 2 x ${needed_s[$name]} B/s ($(ratio "${bytes_s[$name]}" "${needed_s[$name]}") x): $(verdict "${bytes_s[$name]}" "$twice")"
-done
+name=clock-dos-terminal
+echo "- $name writes at most twice what redrawing only the changed cells needs: ${bytes_s[$name]} vs 2 x ${needed_s[$name]} B/s ($(ratio "${bytes_s[$name]}" "${needed_s[$name]}") x): $(verdict "${bytes_s[$name]}" "$((2 * needed_s[$name]))")"
+echo "  (tty-clock, for comparison: ${bytes_s[tty-clock]} vs ${needed_s[tty-clock]} B/s, $(ratio "${bytes_s[tty-clock]}" "${needed_s[tty-clock]}") x)"
