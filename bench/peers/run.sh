@@ -63,7 +63,9 @@ screen=3200x1200
 columns=160
 rows=48
 if [[ -z ${PEERS_INNER:-} ]]; then
-    PEERS_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" --seconds "$seconds" --runs "$runs" \
+    # The search for a free display starts at a random number, so that runs in
+    # parallel with other tests seldom race for the same one.
+    PEERS_INNER=1 exec xvfb-run -n $((200 + RANDOM % 600)) -a -s "-screen 0 ${screen}x24" "$0" --seconds "$seconds" --runs "$runs" \
         --solo-seconds "$solo_seconds" --build "$build"
 fi
 
