@@ -1,5 +1,6 @@
 #include "commandbutton.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace forms {
@@ -8,10 +9,27 @@ namespace {
 
 QPushButton& push(const Control& control) { return static_cast<QPushButton&>(control.widget()); }
 
+// Outside a dialog Qt presses a focused button with Space only; Return and
+// the keypad's Enter press it too, once per key press, not per repeat.
+class PushButton : public QPushButton {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 }
 
 CommandButton::CommandButton(Container& container, const CommandButtonDesign& design)
-    : Control(container, new QPushButton, Stacking::Windowed, design.place)
+    : Control(container, new PushButton, Stacking::Windowed, design.place)
 {
     QPushButton& button = push(*this);
     button.setText(design.caption);

@@ -17,7 +17,8 @@ struct CommandButtonDesign {
     Font font{};
 };
 
-// A push button; Click comes from the mouse, Space or Enter on it, or click().
+// A push button; Click comes from the mouse, Space, Return or Enter on it
+// while it has the focus, or click().
 class CommandButton : public Control {
 public:
     CommandButton(Container& container, const CommandButtonDesign& design = {});

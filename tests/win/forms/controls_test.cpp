@@ -10,6 +10,7 @@
 #include "forms/textbox.h"
 #include "forms/updown.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -246,6 +247,55 @@ TEST_F(Controls, CommandButtonClicksOnlyWhenEnabled)
     apply.click();
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(apply.enabled());
+}
+
+// A focused button is pressed from the keyboard as on a desktop: Space,
+// Return and the keypad's Enter each click it once; held keys repeat nothing,
+// other keys and a disabled button click nothing.
+TEST_F(Controls, KeysOnAFocusedCommandButton)
+{
+    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}});
+    CommandButton ok(frame, {.caption = QStringLiteral("OK"), .place = {120, 2520, 855, 375}});
+    int clicks = 0;
+    ok.onClick = [&] { ++clicks; };
+    show();
+    ok.setFocus();
+    ASSERT_TRUE(ok.widget().hasFocus());
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Space, Qt::NoModifier, 1},
+        {Qt::Key_A, Qt::NoModifier, 0},
+        {Qt::Key_Return, Qt::ControlModifier, 0},
+        {Qt::Key_Return, Qt::AltModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        clicks = 0;
+        QTest::keyClick(&ok.widget(), c.key, c.modifiers);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+
+    // Return held down: one click, not one per repeat.
+    clicks = 0;
+    QTest::sendKeyEvent(QTest::KeyAction::Press, &ok.widget(), Qt::Key_Return, QString(QChar('\r')), Qt::NoModifier);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(&ok.widget(), &again);
+    }
+    QTest::sendKeyEvent(QTest::KeyAction::Release, &ok.widget(), Qt::Key_Return, QString(QChar('\r')), Qt::NoModifier);
+    EXPECT_EQ(clicks, 1);
+
+    clicks = 0;
+    ok.setEnabled(false);
+    QTest::keyClick(&ok.widget(), Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(Controls, FrameChildrenAreInTwipsAndHideWithIt)
