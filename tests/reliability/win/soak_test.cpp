@@ -187,9 +187,16 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
 
     std::printf("soak %ld ticks: resident %ld KiB after %ld ticks, %ld KiB at the end; heap in use %ld, then %ld bytes\n",
                 soakTicks, warmKib, warmUpTicks, endKib, warmHeap, endHeap);
+#ifdef SOAK_SANITIZED
+    // The sanitizer's allocator keeps freed memory in quarantine and counts no
+    // heap in use: the figures say nothing here. Its leak check at the exit
+    // stands in.
+    (void)halfHeap;
+#else
     ASSERT_GT(warmKib, 0);
     EXPECT_LE(endKib - warmKib, growthAllowedKib);
     EXPECT_LE(endHeap - halfHeap, heapGrowthAllowedBytes) << "heap in use at half-time " << halfHeap;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
