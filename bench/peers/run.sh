@@ -91,6 +91,18 @@ sandbox=(setpriv --bounding-set=-sys_time --inh-caps=-sys_time env DBUS_SYSTEM_B
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 
+# Ends a start-up run's program: SIGTERM, and after 5 s SIGKILL.
+stop()
+{
+    kill "$1" 2>/dev/null || return 0
+    local tries
+    for ((tries = 0; tries < 100; tries++)); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    kill -KILL "$1" 2>/dev/null || true
+}
+
 declare -A pid_of start_first start_frame kind_of
 names=()
 
@@ -108,10 +120,7 @@ window_program()
         window=$(field window "$line")
         firsts+=("$(field map_ms "$line")")
         frames+=("$(field frame_ms "$line")")
-        if ((run < runs)); then
-            kill "$pid"
-            while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
-        fi
+        ((run < runs)) && stop "$pid"
     done
     kept_pids+=("$pid")
     pid_of[$name]=$pid
@@ -159,7 +168,7 @@ first_burst()
 terminal_program()
 {
     local name=$1; shift
-    local firsts=() frames=() run pid burst
+    local firsts=() frames=() run pid first frame
     local command="echo \$\$ > $work/$name.pid; exec ${sandbox[*]} $*"
     for ((run = 1; run <= runs; run++)); do
         rm -f "$work/$name.pid" "$work/$name.out" "$work/$name.timing"
@@ -176,10 +185,7 @@ terminal_program()
         read -r first frame < <(first_burst "$work/$name.timing")
         firsts+=("$first")
         frames+=("$frame")
-        if ((run < runs)); then
-            kill "$pid"
-            while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
-        fi
+        ((run < runs)) && stop "$pid"
     done
     kept_pids+=("$pid")
     pid_of[$name]=$pid
