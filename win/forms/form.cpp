@@ -122,12 +122,12 @@ void Form::setCaption(const QString& caption) { m_window->setWindowTitle(caption
 
 float Form::width() const
 {
-    return static_cast<float>(pixelsToTwips(m_window->width() + m_window->frameMargins().width()));
+    return static_cast<float>(pixelsToTwips(m_window->width() + frameMargins().width()));
 }
 
 float Form::height() const
 {
-    return static_cast<float>(pixelsToTwips(m_window->height() + m_window->frameMargins().height()));
+    return static_cast<float>(pixelsToTwips(m_window->height() + frameMargins().height()));
 }
 
 void Form::setWidth(float twips)
@@ -150,9 +150,20 @@ void Form::setTop(float twips) { m_window->move(m_window->frameGeometry().x(), t
 float Form::scaleWidth() const { return static_cast<float>(scale().fromPixels(m_window->canvas().width())); }
 float Form::scaleHeight() const { return static_cast<float>(scale().fromPixels(m_window->canvas().height())); }
 
+QSize Form::frameMargins() const
+{
+    const QSize reported = m_window->frameMargins();
+    if (m_borderStyle == BorderStyle::None || reported != QSize(0, 0))
+        return reported;
+    return m_runtime.frame();
+}
+
 void Form::applySize()
 {
-    const QSize margins = m_window->frameMargins();
+    const QSize reported = m_window->frameMargins();
+    if (m_borderStyle != BorderStyle::None && reported != QSize(0, 0))
+        m_runtime.frameReported(reported);
+    const QSize margins = frameMargins();
     const int bar = m_window->menuBarHeight();
     const int innerWidth = std::max(1, m_outerWidth ? twipsToWholePixels(*m_outerWidth) - margins.width()
                                                     : twipsToWholePixels(m_designWidth));

@@ -59,11 +59,14 @@ struct FormDesign {
 // the form's scale.
 //
 // A platform reports the frame only once the window is shown, and a window
-// manager may add or change it later; until then the margins count as zero.
+// manager may add or change it later; until then the margins count as those
+// last reported for another shown form of the runtime with a border (zero
+// before any, and always for a form without one), so that a form not shown
+// yet, such as one centring itself in its Load, reads the Width it will have.
 // The outer size asked for is kept and the inner area worked out again each
-// time the reported margins change, so Width and Height always read back what
-// was set and ScaleWidth and ScaleHeight are always the inner area the window
-// really has.
+// time the margins change, so Width and Height always read back what was set
+// and ScaleWidth and ScaleHeight are always the inner area the window really
+// has.
 class Form : public Container {
 public:
     Form(Runtime& runtime, const FormDesign& design);
@@ -161,6 +164,8 @@ private:
     void raiseActivate() { Form_Activate(); }
     void applySize();
     void finishUnload();
+    // Frame margins in pixels: as reported, or as expected until then.
+    QSize frameMargins() const;
 
     Runtime& m_runtime;
     double m_designWidth;  // inner area as designed, twips

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -94,6 +95,10 @@ public:
     void formDestroyed(Form& form);
     void timerCreated(Timer& timer);
     void timerDestroyed(Timer& timer);
+    // The frame margins (pixels) the platform last reported for a shown form
+    // with a border; a form not shown yet counts them. Empty before any.
+    void frameReported(QSize margins) { m_frame = margins; }
+    QSize frame() const { return m_frame; }
 
 private:
     void activate(Form& form);
@@ -109,6 +114,7 @@ private:
     Form* m_activeForm = nullptr;
     std::vector<Timer*> m_timers;
     bool m_timersManual = false;
+    QSize m_frame{0, 0};
 };
 
 }

@@ -4,6 +4,7 @@
 #include "forms/frame.h"
 #include "forms/label.h"
 #include "forms/menu.h"
+#include "forms/screen.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -151,6 +153,93 @@ TEST_F(FormGeometry, LeftIsTheOuterPlaceInTwips)
     EXPECT_FLOAT_EQ(form.top(), 2835);
 }
 
+// Centres itself across the screen in its Load, before it is shown, from the
+// Width it reads then; records that Width and what it is set to.
+class CentringForm : public RecordingForm {
+public:
+    CentringForm(Runtime& runtime, const FormDesign& design, std::optional<float> outerWidth = {})
+        : RecordingForm(runtime, design)
+        , m_outerWidth(outerWidth)
+    {
+    }
+
+    float widthAtLoad = 0;
+    float scaleWidthAtLoad = 0;
+
+protected:
+    void Form_Load() override
+    {
+        if (m_outerWidth)
+            setWidth(*m_outerWidth);
+        widthAtLoad = width();
+        scaleWidthAtLoad = scaleWidth();
+        setLeft((Screen::width() - width()) / 2);
+    }
+
+private:
+    std::optional<float> m_outerWidth;
+};
+
+// Once a window of the program has been shown, the platform's frame is known
+// and a form not shown yet counts it in its Width, so what it works out from
+// its Width in Load still holds once it is shown: centred is centred (off by
+// half the frame's width if the frame counted as zero). A form without a
+// border counts none.
+TEST_F(FormGeometry, AFormCentredInItsLoadIsCentredOnceShown)
+{
+    RecordingForm main(runtime);
+    main.Show();
+    const QSize frame = reportedFrame(main);
+    ASSERT_GT(frame.width(), 0) << "the platform reports no frame";
+    const int screen = std::lround(Screen::width() / 15);
+
+    FormDesign about;
+    about.clientWidth = 4590;
+    about.clientHeight = 4065;
+    about.clientLeft = 3495;
+    about.clientTop = 2835;
+    about.borderStyle = BorderStyle::FixedSingle;
+    FormDesign bare = about;
+    bare.borderStyle = BorderStyle::None;
+    struct Case {
+        const char* name;
+        FormDesign design;
+        std::optional<float> outerWidth;
+        bool modal;
+    };
+    const Case cases[] = {
+        {"designed size", about, {}, false},
+        {"designed size, modal", about, {}, true},
+        {"outer size set in Load", about, 5175, false},
+        {"no border", bare, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int margin = c.design.borderStyle == BorderStyle::None ? 0 : frame.width();
+        CentringForm form(runtime, c.design, c.outerWidth);
+        const auto check = [&] {
+            const QRect outer = form.window().frameGeometry();
+            EXPECT_EQ(reportedFrame(form).width(), margin);
+            EXPECT_FLOAT_EQ(form.width(), form.widthAtLoad);
+            EXPECT_FLOAT_EQ(form.scaleWidth(), form.scaleWidthAtLoad);
+            EXPECT_LE(std::abs(outer.left() - (screen - 1 - outer.right())), 1)
+                << "outer " << outer.left() << ".." << outer.right() << " on a screen " << screen << " wide";
+            form.Unload();
+        };
+        if (c.modal) {
+            QTimer::singleShot(0, check);
+            form.ShowModal();
+        } else {
+            form.Show();
+            QApplication::processEvents();
+            check();
+        }
+        const float inner = c.outerWidth ? *c.outerWidth - 15 * margin : 4590;
+        EXPECT_FLOAT_EQ(form.widthAtLoad, c.outerWidth.value_or(inner + 15 * margin));
+        EXPECT_NEAR(form.scaleWidthAtLoad, inner, 1e-3);
+    }
+}
+
 class FormActivate : public FormsTest {};
 
 TEST_F(FormActivate, LoadOnceThenActivateOnFirstShowOnly)
@@ -269,3 +358,4 @@ TEST_F(FormMouse, DefaultPopupRunsTheMenuUntilItCloses)
 }
 
 }
+

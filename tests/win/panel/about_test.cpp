@@ -18,13 +18,13 @@ using clocktest::at;
 using paneltest::PanelTest;
 
 // The platform adds the window's frame only once it is shown, after Load
-// has centred it; until then the outer width is the inner one. The frame
-// puts the centre off by half the frame's width at most.
+// has centred it; the About window counts the frame the clock window was
+// given, so its outer Width at Load is the one it is shown with.
 constexpr float innerWidth = 4590;
-float frameSlack(const frmabout& about) { return about.width() - innerWidth + 15; }
 
-// Left edge the About window gets (twips): centred as its width was at Load.
-float centredLeft() { return (forms::Screen::width() - innerWidth) / 2; }
+// Left edge the About window gets (twips): centred across the screen with
+// its frame, to a pixel.
+float centredLeft(const frmabout& about) { return (forms::Screen::width() - about.width()) / 2; }
 
 class About : public PanelTest {
 protected:
@@ -37,7 +37,8 @@ TEST_F(About, IsCentredAcrossTheScreenEachTimeItIsShown)
         throughAbout([&](frmabout& about) {
             EXPECT_EQ(about.caption(), "About");
             EXPECT_EQ(about.Command1.caption(), "Bye");
-            EXPECT_NEAR(about.left(), centredLeft(), 15) << "showing " << showing;
+            EXPECT_GT(about.width(), innerWidth) << "the frame is counted";
+            EXPECT_NEAR(about.left(), centredLeft(about), 15) << "showing " << showing;
             EXPECT_EQ(about.window().y(), 2835 / 15);
             EXPECT_EQ(QApplication::activeModalWidget(), &about.window());
             // Moved by the user: the next showing is centred again.
@@ -58,7 +59,7 @@ TEST_F(About, OverhangsBothSidesOfANarrowScreenEqually)
         EXPECT_LT(about.left(), 0);
         const float overhangLeft = -about.left();
         const float overhangRight = about.left() + about.width() - forms::Screen::width();
-        EXPECT_NEAR(overhangLeft, overhangRight, frameSlack(about));
+        EXPECT_NEAR(overhangLeft, overhangRight, 15);
     });
     if (!narrowExpected)
         GTEST_SKIP() << "the screen is wider than the About window";
