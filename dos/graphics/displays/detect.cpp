@@ -5,7 +5,9 @@
 
 #include "graphics/display.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace graphics {
@@ -39,10 +41,28 @@ Attempt try_terminal(int width, int height, bool forced)
     return { std::move(opened.display), opened.problem };
 }
 
+// A standard stream the program was started without is opened on
+// /dev/null first. Otherwise the next descriptor a display opens (the
+// terminal's resize pipe, the window system's socket) would take its number,
+// and a closed input would be read as that instead of as the end of input.
+void keep_standard_streams_open()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int const opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) { // not the lowest free number: cannot happen, but never leak it
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 }
 
 DisplayChoice open_display(int width, int height)
 {
+    keep_standard_streams_open();
     DisplayRequest const request = parse_display_request(std::getenv("CLOCK_DISPLAY"));
     std::string problems = request.problem;
     for (DisplayKind const kind : request.order) {
