@@ -22,6 +22,13 @@ struct PacingCase {
     Clock::Duration present_cost; // how long showing a new second takes
 };
 
+void PrintTo(PacingCase const& c, std::ostream* out)
+{
+    *out << "start " << c.start.hour << ":" << c.start.minute << ":" << c.start.second << "." << c.start.hundredths
+         << " + " << std::chrono::duration_cast<std::chrono::milliseconds>(c.into_hundredth).count() << " ms, showing takes "
+         << std::chrono::duration_cast<std::chrono::milliseconds>(c.present_cost).count() << " ms";
+}
+
 class Pacing : public testing::TestWithParam<PacingCase> { };
 
 // Each displayed second begins within 10 ms after the real one, over three
