@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,21 @@ bool haswaylandplugin()
     return !platforms.entryList({QStringLiteral("*wayland*")}, QDir::Files).isEmpty();
 }
 
+// Qt's platform plugins are libq<name>.so in its plugin folder or in
+// QT_QPA_PLATFORM_PLUGIN_PATH; a name with no plugin would make Qt abort.
+bool hasplugin(const std::string& name)
+{
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
+    const std::string extra = variable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!extra.empty())
+        folders.prepend(QString::fromStdString(extra));
+    const QString file = QStringLiteral("libq") + QString::fromStdString(name) + QStringLiteral(".so");
+    for (const QString& folder : folders)
+        if (QDir(folder).exists(file))
+            return true;
+    return false;
+}
+
 std::string whatisset()
 {
     const std::string display = variable("DISPLAY");
@@ -92,8 +108,13 @@ Choice choose()
         const std::string name = named.substr(0, named.find(':'));
         if (name == "xcb" && !xconnects())
             return {false, {}, "no X display for QT_QPA_PLATFORM=" + named + ": " + whatisset()};
-        if (name.rfind("wayland", 0) == 0 && !(waylandconnects() && haswaylandplugin()))
-            return {false, {}, "no Wayland display for QT_QPA_PLATFORM=" + named + ": " + whatisset()};
+        if (name.rfind("wayland", 0) == 0) {
+            if (!(waylandconnects() && haswaylandplugin()))
+                return {false, {}, "no Wayland display for QT_QPA_PLATFORM=" + named + ": " + whatisset()};
+            return {true, {}, {}};
+        }
+        if (!hasplugin(name))
+            return {false, {}, "QT_QPA_PLATFORM=" + named + " names no installed Qt platform"};
         return {true, {}, {}};
     }
     if (waylandconnects() && haswaylandplugin())

@@ -46,6 +46,8 @@ expect_refusal "nothing set" "neither DISPLAY nor WAYLAND_DISPLAY is set"
 expect_refusal "an X display that is not there" "cannot connect to DISPLAY=:4711" DISPLAY=:4711
 expect_refusal "a Wayland socket that is not there" "WAYLAND_DISPLAY=wayland-nothing" WAYLAND_DISPLAY=wayland-nothing
 expect_refusal "xcb asked for, no X display" "QT_QPA_PLATFORM=xcb" QT_QPA_PLATFORM=xcb
+expect_refusal "a platform that is not installed" "QT_QPA_PLATFORM=bogus names no installed Qt platform" QT_QPA_PLATFORM=bogus
+expect_refusal "a platform with options that is not installed" "QT_QPA_PLATFORM=bogus:size=9" QT_QPA_PLATFORM=bogus:size=9
 
 # Still running when timeout stops it: 124.
 status=$(run 3 QT_QPA_PLATFORM=offscreen)
