@@ -86,6 +86,8 @@ private:
     unsigned m_colour = 0;
 };
 
+// What the terminal display does per tick: only the cells the changed
+// pixels reach are converted, then the changed cells are written.
 void symbols_tick(benchmark::State& state)
 {
     CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
@@ -97,8 +99,10 @@ void symbols_tick(benchmark::State& state)
 
     std::size_t bytes = 0;
     for (auto _ : state) {
+        std::vector<std::uint8_t> const before = face.surface().pixels();
         face.tick();
-        CellGrid next = picture.symbols(face.surface());
+        CellGrid next = shown;
+        picture.update_symbols(next, face.surface(), before);
         std::string const out = encode_changes(&shown, next, box.column, box.row);
         bytes += out.size();
         shown = std::move(next);
@@ -109,6 +113,34 @@ void symbols_tick(benchmark::State& state)
     state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells of a 160x50 terminal");
 }
 BENCHMARK(symbols_tick)->Unit(benchmark::kMillisecond);
+
+// The whole picture converted again, as at the start and after a resize.
+void symbols_whole_frame(benchmark::State& state)
+{
+    CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
+    ChafaPicture picture({ PictureMode::symbols, true }, nullptr);
+    picture.set_geometry({ box.columns, box.rows }, {});
+    TickingFace face;
+    for (auto _ : state) {
+        face.tick();
+        CellGrid const grid = picture.symbols(face.surface());
+        benchmark::DoNotOptimize(&grid);
+    }
+    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells");
+}
+BENCHMARK(symbols_whole_frame)->Unit(benchmark::kMillisecond);
+
+// A tick that changed no pixel: one comparison of the picture, nothing else.
+void symbols_unchanged_tick(benchmark::State& state)
+{
+    TickingFace face;
+    std::vector<std::uint8_t> const before = face.surface().pixels();
+    for (auto _ : state) {
+        bool const same = before == face.surface().pixels();
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(symbols_unchanged_tick)->Unit(benchmark::kMicrosecond);
 
 void sixel_tick(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace graphics::displays {
 
@@ -45,6 +46,11 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
         // Full colour inside chafa: its blends only guide the choice of
         // the cell's palette colours (see symbols()).
         chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+        // Each cell from its own pixels only (no dither spreading errors,
+        // no picture-wide preparation), so that a block of cells converts
+        // the same on its own as within the whole picture.
+        chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+        chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
         SymbolMapHandle symbols(chafa_symbol_map_new());
         if (m_caps.unicode) {
             chafa_symbol_map_add_by_tags(symbols.get(),
@@ -67,7 +73,11 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
         break;
     }
     m_canvas.reset(chafa_canvas_new(config.get()));
+    m_config = std::move(config);
     m_cells = cells;
+    m_block_canvases.clear();
+    m_across = {};
+    m_down = {};
 }
 
 void ChafaPicture::load(Surface const& surface)
@@ -118,43 +128,195 @@ CellColours cell_colours(Surface const& surface, int left, int top, int right, i
     return colours;
 }
 
-CellGrid ChafaPicture::symbols(Surface const& surface)
+namespace {
+
+constexpr int cell_width = CHAFA_SYMBOL_WIDTH_PIXELS;
+constexpr int cell_height = CHAFA_SYMBOL_HEIGHT_PIXELS;
+
+// One length split into `from_units` and into `to_units` equal parts:
+// the parts [first, last) of the second that overlap the parts [from, to)
+// of the first. Cell c covers source pixels [c·n/cells, (c+1)·n/cells), so
+// this gives the cells that changed pixels reach, and the source rows that
+// a row of cells is scaled from.
+std::pair<int, int> overlapping(int from, int to, int from_units, int to_units)
 {
-    CellGrid grid(m_cells.width, m_cells.height);
-    if (!m_canvas)
-        return grid;
-    load(surface);
-    for (int row = 0; row < m_cells.height; ++row) {
-        int const top = row * surface.height() / m_cells.height;
-        int const bottom = (row + 1) * surface.height() / m_cells.height;
-        for (int column = 0; column < m_cells.width; ++column) {
-            int const left = column * surface.width() / m_cells.width;
-            int const right = (column + 1) * surface.width() / m_cells.width;
+    auto const first = static_cast<int>(static_cast<long long>(from) * to_units / from_units);
+    auto const last = static_cast<int>((static_cast<long long>(to) * to_units + from_units - 1) / from_units);
+    return { std::clamp(first, 0, to_units), std::clamp(last, 0, to_units) };
+}
+
+}
+
+void ChafaPicture::prepare_scale(Surface const& surface)
+{
+    // Area-weighted: a scaled pixel is the mean of the source area it
+    // covers, in whole-number weights (source pixel s spans [s·d, (s+1)·d)
+    // and scaled pixel x spans [x·n, (x+1)·n)).
+    auto build = [](Axis& axis, int source, int scaled) {
+        if (axis.source == source && static_cast<int>(axis.spans.size()) == scaled)
+            return;
+        axis = {};
+        axis.source = source;
+        axis.spans.resize(static_cast<std::size_t>(scaled));
+        for (int x = 0; x < scaled; ++x) {
+            long long const start = static_cast<long long>(x) * source;
+            long long const end = start + source;
+            Span& span = axis.spans[static_cast<std::size_t>(x)];
+            span.first = static_cast<int>(start / scaled);
+            span.weights = axis.weights.size();
+            for (long long s = span.first; s * scaled < end; ++s) {
+                long long const weight = std::min(end, (s + 1) * scaled) - std::max(start, s * scaled);
+                axis.weights.push_back(static_cast<std::uint32_t>(weight));
+                ++span.count;
+            }
+        }
+    };
+    build(m_across, surface.width(), m_cells.width * cell_width);
+    build(m_down, surface.height(), m_cells.height * cell_height);
+}
+
+void ChafaPicture::scale_cells(Surface const& surface, int column, int row, int columns, int rows)
+{
+    int const width = columns * cell_width;
+    int const height = rows * cell_height;
+    m_scaled.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::uint64_t const total = static_cast<std::uint64_t>(m_across.source) * static_cast<std::uint64_t>(m_down.source);
+    std::uint8_t* out = m_scaled.data();
+    for (int y = 0; y < height; ++y) {
+        Span const& down = m_down.spans[static_cast<std::size_t>(row * cell_height + y)];
+        for (int x = 0; x < width; ++x) {
+            Span const& across = m_across.spans[static_cast<std::size_t>(column * cell_width + x)];
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (int j = 0; j < down.count; ++j) {
+                std::uint64_t const wy = m_down.weights[down.weights + static_cast<std::size_t>(j)];
+                std::uint8_t const* source = surface.data()
+                    + static_cast<std::size_t>(down.first + j) * static_cast<std::size_t>(surface.width());
+                for (int i = 0; i < across.count; ++i) {
+                    std::uint64_t const w = wy * m_across.weights[across.weights + static_cast<std::size_t>(i)];
+                    Rgb const c = default_palette[source[across.first + i] & 0x0F];
+                    r += w * c.r;
+                    g += w * c.g;
+                    b += w * c.b;
+                }
+            }
+            *out++ = static_cast<std::uint8_t>((r + total / 2) / total);
+            *out++ = static_cast<std::uint8_t>((g + total / 2) / total);
+            *out++ = static_cast<std::uint8_t>((b + total / 2) / total);
+            *out++ = 0xFF;
+        }
+    }
+}
+
+ChafaCanvas* ChafaPicture::canvas_for(int columns, int rows)
+{
+    Size const cells { columns, rows };
+    if (cells == m_cells)
+        return m_canvas.get();
+    auto const found = std::find_if(m_block_canvases.begin(), m_block_canvases.end(),
+        [&](SizedCanvas const& sized) { return sized.cells == cells; });
+    if (found != m_block_canvases.end()) {
+        std::rotate(m_block_canvases.begin(), found, found + 1);
+        return m_block_canvases.front().canvas.get();
+    }
+    // A clock's changes come in a few sizes again and again; keep some.
+    constexpr std::size_t kept = 16;
+    if (m_block_canvases.size() >= kept)
+        m_block_canvases.pop_back();
+    CanvasConfigHandle config(chafa_canvas_config_copy(m_config.get()));
+    chafa_canvas_config_set_geometry(config.get(), columns, rows);
+    m_block_canvases.insert(m_block_canvases.begin(), SizedCanvas { cells, CanvasHandle(chafa_canvas_new(config.get())) });
+    return m_block_canvases.front().canvas.get();
+}
+
+void ChafaPicture::convert_cells(CellGrid& grid, Surface const& surface, int column, int row, int columns, int rows)
+{
+    if (columns <= 0 || rows <= 0)
+        return;
+    scale_cells(surface, column, row, columns, rows);
+    ChafaCanvas* canvas = canvas_for(columns, rows);
+    if (!canvas)
+        return;
+    // The block's pixels are exactly its cells' size: chafa takes them 1:1.
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, m_scaled.data(), columns * cell_width,
+        rows * cell_height, columns * cell_width * 4);
+    for (int r = 0; r < rows; ++r) {
+        int const y = row + r;
+        int const top = y * surface.height() / m_cells.height;
+        int const bottom = (y + 1) * surface.height() / m_cells.height;
+        for (int c = 0; c < columns; ++c) {
+            int const x = column + c;
+            int const left = x * surface.width() / m_cells.width;
+            int const right = (x + 1) * surface.width() / m_cells.width;
             // chafa picks the symbol and blended colours; the cell shows the
             // picture's own two commonest colours instead, each on the side
             // (symbol or background) whose blend it is nearer to.
             gint fg = 0;
             gint bg = 0;
-            chafa_canvas_get_colors_at(m_canvas.get(), column, row, &fg, &bg);
+            chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
             CellColours const colours = cell_colours(surface, left, top, std::max(right, left + 1), std::max(bottom, top + 1));
             auto const packed_fg = static_cast<std::uint32_t>(fg);
             auto const packed_bg = static_cast<std::uint32_t>(bg);
             Rgb const a = default_palette[colours.most];
             Rgb const b = default_palette[colours.second];
-            bool const most_is_foreground = squared_distance(a, packed_fg) + squared_distance(b, packed_bg)
-                < squared_distance(b, packed_fg) + squared_distance(a, packed_bg);
-
             Cell cell;
-            cell.symbol = chafa_canvas_get_char_at(m_canvas.get(), column, row);
-            cell.foreground = most_is_foreground ? colours.most : colours.second;
-            cell.background = most_is_foreground ? colours.second : colours.most;
-            // A blank in any colour is just its background.
-            if (cell.symbol == U' ')
+            cell.symbol = chafa_canvas_get_char_at(canvas, c, r);
+            if (cell.symbol == U' ') {
+                // A blank shows only its background, and chafa's foreground
+                // for it is whatever the canvas last held there: decide by
+                // the background alone.
+                cell.background
+                    = squared_distance(b, packed_bg) < squared_distance(a, packed_bg) ? colours.second : colours.most;
                 cell.foreground = cell.background;
-            grid.set(column, row, cell);
+            } else {
+                bool const most_is_foreground = squared_distance(a, packed_fg) + squared_distance(b, packed_bg)
+                    < squared_distance(b, packed_fg) + squared_distance(a, packed_bg);
+                cell.foreground = most_is_foreground ? colours.most : colours.second;
+                cell.background = most_is_foreground ? colours.second : colours.most;
+            }
+            grid.set(x, y, cell);
         }
     }
+}
+
+CellGrid ChafaPicture::symbols(Surface const& surface)
+{
+    CellGrid grid(m_cells.width, m_cells.height);
+    if (!m_canvas || surface.width() <= 0 || surface.height() <= 0)
+        return grid;
+    prepare_scale(surface);
+    convert_cells(grid, surface, 0, 0, m_cells.width, m_cells.height);
     return grid;
+}
+
+void ChafaPicture::update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
+{
+    if (grid.columns() != m_cells.width || grid.rows() != m_cells.height || m_across.source != surface.width()
+        || m_down.source != surface.height() || before.size() != surface.pixels().size()) {
+        grid = symbols(surface);
+        return;
+    }
+    if (!m_canvas)
+        return;
+    std::vector<RowChange> const rows = changed_rows(before, surface);
+    // Block widths in steps of a few cells, so that the canvases for them
+    // come again and again.
+    constexpr int step = 4;
+    for (int row = 0; row < m_cells.height; ++row) {
+        auto const [top, bottom] = overlapping(row, row + 1, m_cells.height, surface.height());
+        int left = surface.width(), right = 0;
+        for (int y = top; y < bottom; ++y) {
+            RowChange const change = rows[static_cast<std::size_t>(y)];
+            if (change.left < change.right) {
+                left = std::min(left, change.left);
+                right = std::max(right, change.right);
+            }
+        }
+        if (left >= right)
+            continue;
+        auto const [first, last] = overlapping(left, right, surface.width(), m_cells.width);
+        int const columns = std::min(m_cells.width, (last - first + step - 1) / step * step);
+        convert_cells(grid, surface, std::min(first, m_cells.width - columns), row, columns, 1);
+    }
 }
 
 std::string ChafaPicture::pixels(Surface const& surface)

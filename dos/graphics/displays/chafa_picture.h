@@ -2,6 +2,7 @@
 
 #include "cell_grid.h"
 #include "chafa_handles.h"
+#include "damage.h"
 #include "layout.h"
 #include "terminal_capabilities.h"
 
@@ -22,20 +23,53 @@ public:
     // The box of cells to fill and the size of one cell in pixels.
     void set_geometry(Size cells, Size cell_pixels);
 
+    // Every cell converted afresh.
     CellGrid symbols(Surface const&);
+    // Converts again only the cells of `grid` that pixels changed since
+    // `before` can affect. `grid` holds the cells of `before` (from
+    // symbols() or this); the result equals symbols(surface).
+    void update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before);
     // Image data to print with the cursor at the box's top-left cell.
     std::string pixels(Surface const&);
 
     PictureMode mode() const { return m_caps.mode; }
 
 private:
+    // Which source pixels, with which weights, make one scaled pixel.
+    struct Span {
+        int first = 0;
+        int count = 0;
+        std::size_t weights = 0; // index of the first weight
+    };
+    struct Axis {
+        std::vector<Span> spans;
+        std::vector<std::uint32_t> weights;
+        int source = 0;
+    };
+
     void load(Surface const&);
+    void prepare_scale(Surface const&);
+    void scale_cells(Surface const&, int column, int row, int columns, int rows);
+    ChafaCanvas* canvas_for(int columns, int rows);
+    void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
 
     TerminalCapabilities m_caps;
     TermInfoHandle m_term_info;
+    CanvasConfigHandle m_config;
     CanvasHandle m_canvas;
     Size m_cells;
     std::vector<std::uint8_t> m_rgba;
+    // Symbols: the picture scaled to exactly 8 × 8 pixels a cell, which
+    // chafa then takes 1:1, so any block of cells converts on its own.
+    Axis m_across;
+    Axis m_down;
+    std::vector<std::uint8_t> m_scaled;
+    // Canvases for blocks of cells, by their size, the latest used first.
+    struct SizedCanvas {
+        Size cells;
+        CanvasHandle canvas;
+    };
+    std::vector<SizedCanvas> m_block_canvases;
 };
 
 // The commonest and second commonest colour of a rectangle of the picture

@@ -32,4 +32,26 @@ std::optional<PixelRect> changed_area(std::vector<std::uint8_t> const& before, S
     return PixelRect { left, top, right - left + 1, bottom - top + 1 };
 }
 
+std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Surface const& after)
+{
+    std::vector<std::uint8_t> const& pixels = after.pixels();
+    if (before.size() != pixels.size())
+        return std::vector<RowChange>(static_cast<std::size_t>(after.height()), RowChange { 0, after.width() });
+
+    std::vector<RowChange> rows(static_cast<std::size_t>(after.height()));
+    for (int y = 0; y < after.height(); ++y) {
+        auto const row = static_cast<std::ptrdiff_t>(y) * after.width();
+        auto const first = pixels.begin() + row;
+        auto const last = first + after.width();
+        auto const was = before.begin() + row;
+        auto const now_at = std::mismatch(first, last, was).first;
+        if (now_at == last)
+            continue;
+        auto const back = std::mismatch(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
+            std::make_reverse_iterator(was + after.width()));
+        rows[static_cast<std::size_t>(y)] = { static_cast<int>(now_at - first), static_cast<int>(back.first.base() - first) };
+    }
+    return rows;
+}
+
 }

@@ -20,4 +20,14 @@ struct PixelRect {
 // when `before` is of another size; nothing when they are the same.
 std::optional<PixelRect> changed_area(std::vector<std::uint8_t> const& before, Surface const& after);
 
+// Per row of the picture, the columns [left, right) from its first to its
+// last changed pixel; left == right where the row did not change. Every row
+// whole when `before` is of another size.
+struct RowChange {
+    int left = 0;
+    int right = 0;
+    bool operator==(RowChange const&) const = default;
+};
+std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Surface const& after);
+
 }

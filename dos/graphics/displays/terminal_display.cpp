@@ -89,16 +89,28 @@ void TerminalDisplay::handle_resize()
     measure();
     m_out.write("\x1b[0m\x1b[2J");
     if (m_last)
-        draw(*m_last);
+        draw(*m_last, nullptr);
 }
 
-void TerminalDisplay::draw(Surface const& surface)
+void TerminalDisplay::draw(Surface const& surface, Surface const* before)
 {
     if (m_picture.mode() == PictureMode::symbols) {
+        if (m_shown && before) {
+            // Only the cells the changed pixels reach are converted again.
+            if (before->pixels() == surface.pixels())
+                return;
+            CellGrid grid = *m_shown;
+            m_picture.update_symbols(grid, surface, before->pixels());
+            m_out.write(encode_changes(&*m_shown, grid, m_box.column, m_box.row));
+            m_shown = std::move(grid);
+            return;
+        }
         CellGrid grid = m_picture.symbols(surface);
         m_out.write(encode_changes(m_shown ? &*m_shown : nullptr, grid, m_box.column, m_box.row));
         m_shown = std::move(grid);
     } else {
+        if (before && *before == surface)
+            return;
         std::string frame = cursor_to(m_box.column, m_box.row);
         if (m_picture.mode() == PictureMode::kitty)
             frame.insert(0, kitty_forget_images);
@@ -115,9 +127,8 @@ void TerminalDisplay::present(Surface const& surface)
         handle_resize();
         return;
     }
-    if (m_last && *m_last == surface)
-        return;
-    draw(surface);
+    // An unchanged picture costs one comparison and writes nothing.
+    draw(surface, m_last ? &*m_last : nullptr);
     m_last = surface;
 }
 

@@ -39,7 +39,8 @@ private:
     TerminalDisplay(std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd);
 
     void measure();
-    void draw(Surface const&);
+    // `before`: the picture shown last, when the screen still shows it.
+    void draw(Surface const&, Surface const* before);
     void handle_resize();
 
     std::unique_ptr<TerminalSession> m_session;

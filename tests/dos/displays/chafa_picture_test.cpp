@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
 using namespace graphics;
 using namespace graphics::displays;
 
@@ -87,4 +91,101 @@ TEST(ChafaSymbols, AsciiOnlyWithoutUnicode)
             char32_t const symbol = grid.at(column, row).symbol;
             EXPECT_TRUE(symbol >= 0x20 && symbol < 0x7F) << std::hex << unsigned(symbol);
         }
+}
+
+namespace {
+
+void draw_line(Surface& surface, int x0, int y0, int x1, int y1, std::uint8_t colour)
+{
+    int const dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int const dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    for (int error = dx + dy;;) {
+        if (x0 >= 0 && y0 >= 0 && x0 < surface.width() && y0 < surface.height())
+            surface.set(x0, y0, colour);
+        if (x0 == x1 && y0 == y1)
+            return;
+        int const twice = 2 * error;
+        if (twice >= dy)
+            error += dy, x0 += sx;
+        if (twice <= dx)
+            error += dx, y0 += sy;
+    }
+}
+
+}
+
+TEST(ChafaSymbols, ConvertingOnlyTheChangedCellsGivesTheWholeConversion)
+{
+    // Cell boxes that divide the picture evenly, unevenly, coarsely, and
+    // finer than its pixels across.
+    struct Case {
+        Size cells;
+        bool unicode;
+    };
+    for (auto const& [cells, unicode] : {
+             Case { { 133, 50 }, true },
+             Case { { 133, 50 }, false },
+             Case { { 64, 24 }, true },
+             Case { { 97, 37 }, true },
+             Case { { 97, 37 }, false },
+             Case { { 19, 7 }, true },
+             Case { { 700, 9 }, true },
+         }) {
+        SCOPED_TRACE(testing::Message() << cells.width << "x" << cells.height << (unicode ? " unicode" : " ascii"));
+        ChafaPicture incremental = symbols_picture(unicode, cells);
+        ChafaPicture whole = symbols_picture(unicode, cells);
+        std::mt19937 random(cells.width * 31 + cells.height + unicode);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+        Surface surface(640, 480);
+        for (int x = 0; x < 640; x += 7)
+            draw_line(surface, x, 0, 639 - x, 479, static_cast<std::uint8_t>(1 + x % 15));
+        CellGrid grid = incremental.symbols(surface);
+        ASSERT_EQ(grid, whole.symbols(surface));
+
+        for (int frame = 0; frame < 12; ++frame) {
+            Surface const before = surface;
+            switch (frame % 4) {
+            case 0: // hands from the centre, the old one erased
+                for (int hand = 0; hand < 3; ++hand) {
+                    double const angle = pick(3600) * M_PI / 1800;
+                    int const length = 60 + pick(180);
+                    draw_line(surface, 319, 239, 319 + static_cast<int>(length * std::sin(angle)),
+                        239 - static_cast<int>(length * std::cos(angle)), static_cast<std::uint8_t>(pick(16)));
+                }
+                break;
+            case 1: // a short line anywhere, the edges included
+                draw_line(surface, pick(640), pick(480), pick(640), pick(40), static_cast<std::uint8_t>(pick(16)));
+                break;
+            case 2: // one pixel on a cell's edge or a picture corner
+                surface.set(frame % 8 ? pick(640) : 639, frame % 8 ? pick(480) : 479, static_cast<std::uint8_t>(pick(16)));
+                break;
+            case 3: // a filled block
+            {
+                int const left = pick(600), top = pick(440);
+                for (int y = top; y < top + 1 + pick(40); ++y)
+                    draw_line(surface, left, y, left + pick(40), y, static_cast<std::uint8_t>(pick(16)));
+                break;
+            }
+            }
+            incremental.update_symbols(grid, surface, before.pixels());
+            CellGrid const expected = whole.symbols(surface);
+            ASSERT_EQ(grid, expected) << "frame " << frame;
+        }
+    }
+}
+
+TEST(ChafaSymbols, AGridOfAnotherSizeIsConvertedWhole)
+{
+    Surface surface(640, 480);
+    draw_line(surface, 0, 0, 639, 479, 14);
+    ChafaPicture picture = symbols_picture(true, { 64, 24 });
+    CellGrid grid(80, 24);
+    picture.update_symbols(grid, surface, Surface(640, 480).pixels());
+    EXPECT_EQ(grid, symbols_picture(true, { 64, 24 }).symbols(surface));
+    // And a picture of another size than the one before.
+    grid = picture.symbols(surface);
+    Surface const smaller(320, 200);
+    picture.update_symbols(grid, smaller, surface.pixels());
+    EXPECT_EQ(grid, symbols_picture(true, { 64, 24 }).symbols(smaller));
 }

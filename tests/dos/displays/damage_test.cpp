@@ -31,3 +31,15 @@ TEST(ChangedArea, NothingChangedOrEverything)
     EXPECT_EQ(changed_area(picture.pixels(), picture), std::nullopt);
     EXPECT_EQ(changed_area({}, picture), (PixelRect { 0, 0, 40, 30 }));
 }
+
+TEST(ChangedRows, SpanFromTheFirstToTheLastChangedPixelOfEachRow)
+{
+    Surface const before(40, 4);
+    Surface after = before;
+    for (auto const& [x, y] : std::vector<std::pair<int, int>> { { 0, 0 }, { 7, 2 }, { 30, 2 }, { 39, 3 } })
+        after.set(x, y, 9);
+    EXPECT_EQ(changed_rows(before.pixels(), after),
+        (std::vector<RowChange> { { 0, 1 }, { 0, 0 }, { 7, 31 }, { 39, 40 } }));
+    // A picture of another size: every row whole.
+    EXPECT_EQ(changed_rows({}, after), (std::vector<RowChange>(4, RowChange { 0, 40 })));
+}
