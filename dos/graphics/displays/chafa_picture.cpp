@@ -186,6 +186,23 @@ void ChafaPicture::scale_cells(Surface const& surface, int column, int row, int 
         Span const& down = m_down.spans[static_cast<std::size_t>(row * cell_height + y)];
         for (int x = 0; x < width; ++x) {
             Span const& across = m_across.spans[static_cast<std::size_t>(column * cell_width + x)];
+            // Mostly the area has one colour, which is then the mean.
+            std::uint8_t const one = surface.at(across.first, down.first) & 0x0F;
+            bool uniform = true;
+            for (int j = 0; j < down.count && uniform; ++j)
+                for (int i = 0; i < across.count; ++i)
+                    if ((surface.at(across.first + i, down.first + j) & 0x0F) != one) {
+                        uniform = false;
+                        break;
+                    }
+            if (uniform) {
+                Rgb const c = default_palette[one];
+                *out++ = c.r;
+                *out++ = c.g;
+                *out++ = c.b;
+                *out++ = 0xFF;
+                continue;
+            }
             std::uint64_t r = 0, g = 0, b = 0;
             for (int j = 0; j < down.count; ++j) {
                 std::uint64_t const wy = m_down.weights[down.weights + static_cast<std::size_t>(j)];

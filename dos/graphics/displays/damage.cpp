@@ -1,6 +1,7 @@
 #include "damage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace graphics::displays {
 
@@ -44,9 +45,10 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
         auto const first = pixels.begin() + row;
         auto const last = first + after.width();
         auto const was = before.begin() + row;
-        auto const now_at = std::mismatch(first, last, was).first;
-        if (now_at == last)
+        // Most rows are unchanged: memcmp finds that fastest.
+        if (std::memcmp(&*first, &*was, static_cast<std::size_t>(after.width())) == 0)
             continue;
+        auto const now_at = std::mismatch(first, last, was).first;
         auto const back = std::mismatch(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
             std::make_reverse_iterator(was + after.width()));
         rows[static_cast<std::size_t>(y)] = { static_cast<int>(now_at - first), static_cast<int>(back.first.base() - first) };

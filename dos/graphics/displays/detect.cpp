@@ -28,7 +28,7 @@ Attempt try_window(int width, int height, bool forced)
 {
     WindowPlatform const platform = find_window_platform(forced);
     if (!platform.reachable)
-        return { nullptr, forced ? platform.problem : std::string() };
+        return { nullptr, forced || platform.misconfigured ? platform.problem : std::string() };
     auto opened = WindowDisplay::open(width, height, platform.platform);
     return { std::move(opened.display), opened.problem };
 }

@@ -1,14 +1,20 @@
 #include "window_platform.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QLibraryInfo>
 
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace graphics::displays {
@@ -62,6 +68,41 @@ bool qt_has_plugin(char const* name_part)
     return !platforms.entryList({ QString("*%1*").arg(name_part) }, QDir::Files).isEmpty();
 }
 
+std::vector<std::string> split(std::string const& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t const end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// Where Qt looks for platform plugins: its own folder and the ones the
+// environment adds.
+std::vector<std::string> platform_plugin_folders()
+{
+    std::vector<std::string> folders;
+    for (std::string const& folder : split(environment("QT_QPA_PLATFORM_PLUGIN_PATH"), ':'))
+        if (!folder.empty())
+            folders.push_back(folder);
+    for (std::string const& folder : split(environment("QT_PLUGIN_PATH"), ':'))
+        if (!folder.empty())
+            folders.push_back(folder + "/platforms");
+    folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms");
+    return folders;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string describe_environment()
 {
     std::string const display = environment("DISPLAY");
@@ -78,13 +119,51 @@ std::string describe_environment()
 
 }
 
+// Qt reads the keys from the files without loading them; most plugins are
+// also named after their key (libqxcb.so), but not all
+// (libqwayland-generic.so is "wayland").
+bool platform_plugin_installed(std::string const& name, std::vector<std::string> const& folders)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return false;
+    QString const key = QString::fromStdString(name);
+    for (std::string const& folder : folders) {
+        QDir const dir(QString::fromStdString(folder));
+        if (QFileInfo(dir.filePath("libq" + key + ".so")).isFile())
+            return true;
+        for (QString const& file : dir.entryList({ "*.so" }, QDir::Files)) {
+            QJsonArray const keys
+                = QPluginLoader(dir.filePath(file)).metaData().value("MetaData").toObject().value("Keys").toArray();
+            for (QJsonValue const& each : keys)
+                if (each.toString().compare(key, Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+    }
+    return false;
+}
+
 WindowPlatform find_window_platform(bool forced)
 {
     std::string const chosen = environment("QT_QPA_PLATFORM");
     if (!chosen.empty()) {
-        // "name:options;fallback": the first entry decides.
-        std::string const first = chosen.substr(0, chosen.find(';'));
-        std::string const name = first.substr(0, first.find(':'));
+        // "name:options;fallback;...": Qt passes over the names it has no
+        // plugin for; the first one it has decides.
+        std::vector<std::string> const folders = platform_plugin_folders();
+        std::string name;
+        for (std::string const& entry : split(chosen, ';')) {
+            // Qt matches the names in any case.
+            std::string const candidate = lower(entry.substr(0, entry.find(':')));
+            if (platform_plugin_installed(candidate, folders)) {
+                name = candidate;
+                break;
+            }
+        }
+        if (name.empty()) {
+            std::string where;
+            for (std::string const& folder : folders)
+                where += (where.empty() ? "" : ", ") + folder;
+            return { false, {}, "QT_QPA_PLATFORM=" + chosen + " names no Qt platform plugin installed here (looked in " + where + ")", true };
+        }
         if (name == "xcb") {
             if (x_display_connects())
                 return { true, {}, {} };
