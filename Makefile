@@ -16,8 +16,10 @@ build:
 deps:
 	bash scripts/deps.sh
 
+# The window clock where a desktop is reachable; in a bare terminal the DOS
+# clock, which draws there.
 run: deps build
-	./$(BUILD)/win/clock
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./$(BUILD)/win/clock; else ./$(BUILD)/dos/clock; fi
 
 run-dos: deps build
 	./$(BUILD)/dos/clock
