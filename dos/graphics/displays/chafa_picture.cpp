@@ -235,8 +235,8 @@ ChafaCanvas* ChafaPicture::canvas_for(int columns, int rows)
         std::rotate(m_block_canvases.begin(), found, found + 1);
         return m_block_canvases.front().canvas.get();
     }
-    // A clock's changes come in a few sizes again and again; keep some.
-    constexpr std::size_t kept = 16;
+    // Enough for every block width update_symbols() asks for.
+    constexpr std::size_t kept = 40;
     if (m_block_canvases.size() >= kept)
         m_block_canvases.pop_back();
     CanvasConfigHandle config(chafa_canvas_config_copy(m_config.get()));
@@ -315,9 +315,9 @@ void ChafaPicture::update_symbols(CellGrid& grid, Surface const& surface, std::v
     if (!m_canvas)
         return;
     std::vector<RowChange> const rows = changed_rows(before, surface);
-    // Block widths in steps of a few cells, so that the canvases for them
-    // come again and again.
-    constexpr int step = 4;
+    // Block widths in at most 32 steps, so that the canvases for them come
+    // again and again and all of them fit in the ones kept.
+    int const step = std::max(4, (m_cells.width + 31) / 32);
     for (int row = 0; row < m_cells.height; ++row) {
         auto const [top, bottom] = overlapping(row, row + 1, m_cells.height, surface.height());
         int left = surface.width(), right = 0;

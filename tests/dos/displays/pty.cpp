@@ -45,11 +45,13 @@ void Pty::type(std::string const& keys)
     [[maybe_unused]] auto const written = ::write(m_master, keys.data(), keys.size());
 }
 
-void Pty::set_size(int columns, int rows)
+void Pty::set_size(int columns, int rows, int width_pixels, int height_pixels)
 {
     winsize size {};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(width_pixels);
+    size.ws_ypixel = static_cast<unsigned short>(height_pixels);
     ::ioctl(m_master, TIOCSWINSZ, &size);
 }
 

@@ -18,7 +18,8 @@ public:
 
     int terminal() const { return m_slave; }
     void type(std::string const& keys);
-    void set_size(int columns, int rows);
+    // The pixel size too, for terminals that show pixels.
+    void set_size(int columns, int rows, int width_pixels = 0, int height_pixels = 0);
 
     // Everything written so far, and the same, forgotten afterwards.
     std::string output();

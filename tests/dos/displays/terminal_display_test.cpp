@@ -143,6 +143,26 @@ TEST_F(TerminalDisplayTest, WritesOnlyWhatChangedSinceTheLastFrame)
     EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, box).screen());
 }
 
+TEST_F(TerminalDisplayTest, AnUnchangedPictureCostsNoOutputInPixelModeEither)
+{
+    ::setenv("TERM", "mlterm", 1); // a sixel terminal to libchafa
+    Pty pty(80, 24);
+    pty.set_size(80, 24, 800, 480);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    ASSERT_EQ(display->mode(), PictureMode::sixel);
+    pty.take_output();
+
+    Surface surface = face();
+    display->present(surface);
+    EXPECT_NE(pty.take_output(), "");
+    display->present(surface);
+    EXPECT_EQ(pty.take_output(), "");
+    surface.set(10, 10, 14);
+    display->present(surface);
+    EXPECT_NE(pty.take_output(), "");
+}
+
 TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)
 {
     Pty pty(80, 24);
