@@ -39,15 +39,34 @@ FormCanvas::FormCanvas(Form& form, QWidget* parent)
     : QWidget(parent)
     , m_form(form)
 {
-    setAutoFillBackground(true);
+    // The canvas paints every pixel itself, from the opaque composed image.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_image.setBackdrop(palette().color(QPalette::Window));
 }
 
 void FormCanvas::paintEvent(QPaintEvent* event)
 {
-    if (m_image.image().isNull())
-        return;
+    const QImage& shown = m_image.shown();
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image.image(), event->rect());
+    // One rectangle at a time: under a clip of one rectangle an opaque image
+    // of the surface's format is copied row by row; under a clip of many
+    // rectangles Qt blends it span by span and hands large areas to its
+    // thread pool.
+    for (const QRect& area : event->region()) {
+        painter.setClipRect(area);
+        const QRect fromImage = area & shown.rect();
+        if (fromImage != area) // the image has not grown to a new size yet
+            painter.fillRect(area, m_image.backdrop());
+        if (!fromImage.isEmpty())
+            painter.drawImage(fromImage.topLeft(), shown, fromImage);
+    }
+}
+
+void FormCanvas::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_image.setBackdrop(palette().color(QPalette::Window));
+    QWidget::changeEvent(event);
 }
 
 void FormCanvas::mousePressEvent(QMouseEvent* event)

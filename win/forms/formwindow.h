@@ -10,6 +10,7 @@ namespace forms {
 class Form;
 
 // The inner area of a form: its background colour, then its background image.
+// Opaque: it paints the image laid over the colour, and nothing below it shows.
 class FormCanvas : public QWidget {
 public:
     FormCanvas(Form& form, QWidget* parent);
@@ -20,6 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Form& m_form;

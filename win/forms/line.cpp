@@ -4,6 +4,10 @@
 #include "linelayer.h"
 #include "linepainter.h"
 
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
 namespace forms {
 
 Line::Line(Container& container, const LineDesign& design)
@@ -21,21 +25,33 @@ Line::Line(Container& container, const LineDesign& design)
 
 Line::~Line() { m_container.lineLayer().remove(*this); }
 
-template<typename Change>
-void Line::change(Change&& apply)
-{
-    const QRectF before = boundsOf(*this);
-    apply();
-    m_container.lineLayer().lineMoved(before, boundsOf(*this));
+namespace {
+
+// Equal as stored: a value read back must be the one written, even -0.
+bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 }
 
-void Line::setX1(float value) { change([&] { m_x1 = value; }); }
-void Line::setY1(float value) { change([&] { m_y1 = value; }); }
-void Line::setX2(float value) { change([&] { m_x2 = value; }); }
-void Line::setY2(float value) { change([&] { m_y2 = value; }); }
-void Line::setBorderColor(BgrColor colour) { change([&] { m_borderColor = colour; }); }
-void Line::setBorderWidth(int pixels) { change([&] { m_borderWidth = pixels; }); }
-void Line::setVisible(bool visible) { change([&] { m_visible = visible; }); }
+template<typename Value>
+void Line::change(Value& member, Value value)
+{
+    if constexpr (std::is_same_v<Value, float>) {
+        if (same(member, value))
+            return;
+    } else if (member == value) {
+        return;
+    }
+    m_container.lineLayer().lineChanging(*this);
+    member = value;
+}
+
+void Line::setX1(float value) { change(m_x1, value); }
+void Line::setY1(float value) { change(m_y1, value); }
+void Line::setX2(float value) { change(m_x2, value); }
+void Line::setY2(float value) { change(m_y2, value); }
+void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
+void Line::setBorderWidth(int pixels) { change(m_borderWidth, pixels); }
+void Line::setVisible(bool visible) { change(m_visible, visible); }
 
 QLineF Line::pixelLine() const
 {

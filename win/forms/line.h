@@ -45,7 +45,8 @@ public:
     QLineF pixelLine() const;
 
 private:
-    template<typename Change> void change(Change&& apply);
+    // Sets a member; a value equal to the present one changes nothing.
+    template<typename Value> void change(Value& member, Value value);
 
     Container& m_container;
     float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;

@@ -3,12 +3,23 @@
 #include "line.h"
 #include "linepainter.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
 namespace forms {
+
+namespace {
+
+const QEvent::Type closeBatchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QRect pixelsOf(const Line& line) { return boundsOf(line).toAlignedRect(); }
+
+}
 
 LineLayer::LineLayer(QWidget& surface)
     : QWidget(&surface)
@@ -22,27 +33,74 @@ LineLayer::LineLayer(QWidget& surface)
 void LineLayer::add(const Line& line)
 {
     m_lines.push_back(&line);
-    lineMoved({}, boundsOf(line));
+    update(pixelsOf(line));
 }
 
 void LineLayer::remove(const Line& line)
 {
     std::erase(m_lines, &line);
-    lineMoved({}, boundsOf(line));
+    QRegion damage(pixelsOf(line));
+    const auto moved = std::find_if(m_moved.begin(), m_moved.end(), [&](const Moved& m) { return m.line == &line; });
+    if (moved != m_moved.end()) {
+        for (const QRect& shown : moved->shown)
+            damage += shown;
+        m_moved.erase(moved);
+    }
+    update(damage);
 }
 
-void LineLayer::lineMoved(const QRectF& before, const QRectF& after)
+void LineLayer::lineChanging(const Line& line)
 {
-    const QRectF damaged = before.united(after);
-    if (!damaged.isEmpty())
-        update(damaged.toAlignedRect());
+    if (std::any_of(m_moved.begin(), m_moved.end(), [&](const Moved& m) { return m.line == &line; }))
+        return;
+    const QRect before = pixelsOf(line);
+    m_moved.push_back({&line, {before}});
+    // Asking for the first repaint now keeps it in this round of events.
+    update(before);
+    if (!m_closePosted) {
+        m_closePosted = true;
+        QCoreApplication::postEvent(this, new QEvent(closeBatchEvent));
+    }
 }
 
-void LineLayer::paintEvent(QPaintEvent*)
+void LineLayer::closeBatch()
 {
+    m_closePosted = false;
+    if (m_moved.empty())
+        return;
+    QRegion damage;
+    for (const Moved& moved : m_moved) {
+        for (const QRect& shown : moved.shown)
+            damage += shown;
+        damage += pixelsOf(*moved.line);
+    }
+    m_moved.clear();
+    update(damage);
+}
+
+bool LineLayer::event(QEvent* event)
+{
+    if (event->type() == closeBatchEvent) {
+        closeBatch();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void LineLayer::paintEvent(QPaintEvent* event)
+{
+    // A line painted in the middle of a batch may stay on screen there.
+    for (Moved& moved : m_moved) {
+        const QRect now = pixelsOf(*moved.line);
+        if (moved.shown.back() != now)
+            moved.shown.push_back(now);
+    }
+    const QRegion& area = event->region();
     QPainter painter(this);
-    for (const Line* line : m_lines)
-        paintLine(painter, *line);
+    for (const Line* line : m_lines) {
+        if (area.intersects(pixelsOf(*line)))
+            paintLine(painter, *line);
+    }
 }
 
 bool LineLayer::eventFilter(QObject* watched, QEvent* event)

@@ -112,7 +112,15 @@ QString TextBox::text() const { return edit(*this).text(); }
 void TextBox::setText(const QString& text)
 {
     QLineEdit& line = edit(*this);
-    line.setText(text);
+    if (line.text() == text) {
+        // Writing the text a box holds leaves it as writing it anew would,
+        // without laying the text out again (a clock rewrites its fields
+        // every second).
+        line.deselect();
+        line.setModified(false);
+    } else {
+        line.setText(text);
+    }
     line.setCursorPosition(0);
 }
 

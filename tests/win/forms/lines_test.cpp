@@ -3,7 +3,13 @@
 #include "forms/form.h"
 #include "forms/frame.h"
 #include "forms/label.h"
+#include "forms/controlarray.h"
 #include "forms/line.h"
+
+#include <QScreen>
+
+#include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +144,174 @@ TEST_F(Drawing, HiddenAndMovedLinesLeaveNoTrace)
     line.setVisible(false);
     EXPECT_EQ(QColor(grabbed(form.surface()).pixel(px(2.0, 3.0))), QColor(Qt::white));
     EXPECT_FALSE(line.visible());
+}
+
+// --- What the screen shows after repaints of parts of the window ---
+
+// The window as the platform holds it (offscreen: its backing store), against
+// the window painted afresh from its present state.
+::testing::AssertionResult screenShowsAFreshPainting(QWidget& window)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = grabbed(window);
+    if (screen.size() != fresh.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) != fresh.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first.x() << ", "
+                                         << first.y() << ")";
+}
+
+// A dial: dots on the image, opaque numerals, a thin and a wide hand.
+class Dial : public Drawing {
+protected:
+    Dial()
+    {
+        for (int i = 0; i < 12; ++i) {
+            const double angle = i * 3.1415926535 / 6;
+            form.Circle(static_cast<float>(centre + 3.6 * std::sin(angle)),
+                        static_cast<float>(centre - 3.6 * std::cos(angle)), 0.09f);
+        }
+    }
+
+    // Sets the hands for a second, end by end as a clock does.
+    void point(int second)
+    {
+        const double angle = second * 3.1415926535 / 30;
+        const auto x = [&](double r, double a) { return static_cast<float>(centre + r * std::sin(a)); };
+        const auto y = [&](double r, double a) { return static_cast<float>(centre - r * std::cos(a)); };
+        thin.setX1(x(0, angle));
+        thin.setY1(y(0, angle));
+        thin.setX2(x(3.2, angle));
+        thin.setY2(y(3.2, angle));
+        wide.setX1(x(0.5, angle + 3.1415926535));
+        wide.setY1(y(0.5, angle + 3.1415926535));
+        wide.setX2(x(1.5, angle + 3.1415926535));
+        wide.setY2(y(1.5, angle + 3.1415926535));
+    }
+
+    static constexpr double centre = 4.2;
+    ControlArray<Label> numerals{form, [] {
+        std::vector<LabelDesign> designs;
+        for (int i = 0; i < 12; ++i) {
+            const double angle = i * 3.1415926535 / 6;
+            designs.push_back({.caption = QString::number(i == 0 ? 12 : i),
+                               .place = {(centre + 3 * std::sin(angle) - 0.3) * 567, (centre - 3 * std::cos(angle) - 0.3) * 567,
+                                         340, 340},
+                               .alignment = Alignment::Center,
+                               .font = {"Times New Roman", 12}});
+        }
+        return designs;
+    }()};
+    Line thin{form, {.borderColor = 0x00400040}};
+    Line wide{form, {.borderWidth = 4}};
+};
+
+TEST_F(Dial, HandsSweepingOverNumeralsAndDotsLeaveTheScreenAsAFreshPainting)
+{
+    form.Show();
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+    for (int second = 0; second < 60; second += 1) {
+        point(second);
+        ASSERT_TRUE(screenShowsAFreshPainting(form.window())) << "at second " << second;
+    }
+}
+
+TEST_F(Dial, WhatChangesBetweenRepaintsReachesTheScreen)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"a hand painted halfway through its move",
+         [this] {
+             point(7);
+             thin.setX2(1.0f);
+             form.surface().repaint();
+             thin.setY2(1.0f);
+             point(9);
+         }},
+        {"a hand moved twice before a repaint",
+         [this] {
+             point(20);
+             point(40);
+         }},
+        {"a hand hidden and shown again", [this] { wide.setVisible(false); }},
+        {"a numeral's caption", [this] { numerals[3].setCaption(QStringLiteral("III")); }},
+        {"a numeral's font", [this] { numerals[6].setFont({"Times New Roman", 20}); }},
+        {"a numeral disabled", [this] { numerals[9].setEnabled(false); }},
+        {"the back colour", [this] { form.setBackColor(colors::buttonFace); }},
+        {"a circle drawn", [this] { form.Circle(4.2f, 4.2f, 0.5f); }},
+        {"the image cleared", [this] { form.Cls(); }},
+        {"the window made larger", [this] { form.setWidth(form.width() + 1500); }},
+    };
+    form.Show();
+    point(3);
+    // Painted again unchanged as the hands pass, a numeral keeps a copy of
+    // its painting.
+    for (int second = 0; second < 60; second += 2) {
+        point(second);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_TRUE(screenShowsAFreshPainting(form.window())) << c.what;
+    }
+}
+
+TEST_F(Dial, HandsMovedWhileTheWindowIsHiddenAreRightOnceItIsShown)
+{
+    form.Show();
+    point(5);
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+    form.window().hide();
+    point(30);
+    form.window().show();
+    EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+    point(31);
+    EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+}
+
+TEST_F(Drawing, SettingALineToWhatItHoldsAsksForNoRepaint)
+{
+    Line line(form, {.x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 1.0f});
+    form.Show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    int paints = 0;
+    struct Counter : QObject {
+        int& paints;
+        explicit Counter(int& p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    form.surface().installEventFilter(&counter);
+    line.setX1(1.0f);
+    line.setY2(1.0f);
+    line.setVisible(true);
+    line.setBorderWidth(1);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(paints, 0);
+    form.surface().removeEventFilter(&counter);
+    // Equal means stored alike: -0 after 0 is still written, and reads back.
+    line.setX1(0.0f);
+    line.setX1(-0.0f);
+    EXPECT_TRUE(std::signbit(line.x1()));
 }
 
 }
