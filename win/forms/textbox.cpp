@@ -1,6 +1,7 @@
 #include "textbox.h"
 
 #include <QFocusEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -33,7 +34,16 @@ public:
     {
     }
 
+    std::function<void()> onShown;
+
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (onShown)
+            onShown();
+        QLineEdit::showEvent(event);
+    }
+
     // The focus leaving with its window (another window, a modal one, a
     // menu) and coming back to the same field is not a new visit: no
     // LostFocus, no GotFocus. The first focus of a window that becomes
@@ -100,27 +110,51 @@ TextBox::TextBox(Container& container, const TextBoxDesign& design)
     setEnabled(design.enabled);
     setVisible(design.visible);
     QObject::connect(&line, &QLineEdit::textChanged, &line, [this] {
-        if (onChange)
+        if (onChange && !m_layingOut)
             onChange();
     });
+    static_cast<TextBoxWidget&>(line).onShown = [this] { layOutHidden(); };
 }
 
 TextBox::~TextBox() = default;
 
-QString TextBox::text() const { return edit(*this).text(); }
+QString TextBox::text() const { return m_hiddenText ? *m_hiddenText : edit(*this).text(); }
 
 void TextBox::setText(const QString& text)
 {
     QLineEdit& line = edit(*this);
+    if (!line.isVisible()) {
+        // Nobody sees a hidden box: keep the text, lay it out when shown (a
+        // clock rewrites the fields of its hidden panel every second).
+        if (text == this->text())
+            return;
+        m_hiddenText = text;
+        if (onChange)
+            onChange();
+        return;
+    }
+    layOutHidden();
     if (line.text() == text) {
         // Writing the text a box holds leaves it as writing it anew would,
-        // without laying the text out again (a clock rewrites its fields
-        // every second).
+        // without laying the text out again.
         line.deselect();
         line.setModified(false);
     } else {
         line.setText(text);
     }
+    line.setCursorPosition(0);
+}
+
+void TextBox::layOutHidden()
+{
+    if (!m_hiddenText)
+        return;
+    QLineEdit& line = edit(*this);
+    const QString text = std::move(*m_hiddenText);
+    m_hiddenText.reset();
+    m_layingOut = true; // its Change was raised when it was written
+    line.setText(text);
+    m_layingOut = false;
     line.setCursorPosition(0);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace forms {
 
@@ -47,7 +48,11 @@ public:
     std::function<void()> onChange; // the text changed, by the user or the program
 
 private:
+    void layOutHidden();
+
     int m_maxLength = 0;
+    std::optional<QString> m_hiddenText; // written while hidden, not laid out yet
+    bool m_layingOut = false;
 };
 
 }

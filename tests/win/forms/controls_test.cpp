@@ -137,6 +137,32 @@ TEST_F(Controls, LockedTextBoxTakesTheFocusButNoTyping)
     EXPECT_EQ(box.alignment(), Alignment::Center);
 }
 
+TEST_F(Controls, TextWrittenToAHiddenBoxReadsBackAndShowsWhenTheBoxIsShown)
+{
+    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}, .visible = false});
+    TextBox box(frame, {.text = QStringLiteral("12"), .place = {120, 240, 600, 285}});
+    std::vector<QString> changes;
+    box.onChange = [&] { changes.push_back(box.text()); };
+    show();
+    box.setText(QStringLiteral("07"));
+    box.setText(QStringLiteral("07"));
+    box.setText(QStringLiteral("08"));
+    EXPECT_EQ(box.text(), QStringLiteral("08"));
+    EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("07"), QStringLiteral("08")}));
+    frame.setVisible(true);
+    auto& line = static_cast<QLineEdit&>(box.widget());
+    EXPECT_EQ(line.text(), QStringLiteral("08"));
+    EXPECT_EQ(line.cursorPosition(), 0);
+    EXPECT_EQ(changes.size(), 2u) << "showing the box raised Change again";
+    // Shown, a rewrite of the same text clears a selection as a new text would.
+    line.selectAll();
+    box.setText(QStringLiteral("08"));
+    EXPECT_FALSE(line.hasSelectedText());
+    box.setText(QStringLiteral("09"));
+    EXPECT_EQ(line.text(), QStringLiteral("09"));
+    EXPECT_EQ(changes.size(), 3u);
+}
+
 TEST_F(Controls, MaxLengthLimitsTypingNotTheProgram)
 {
     TextBox box(form, {.maxLength = 2});
