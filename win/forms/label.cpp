@@ -45,6 +45,12 @@ protected:
             return;
         }
         const Look look = currentLook();
+        const bool keptShowsIt = !m_kept.isNull() && look == m_keptLook;
+        if (!keptShowsIt && !(look == m_paintedLook)) { // changed since its last painting: nothing to keep yet
+            m_paintedLook = look;
+            QLabel::paintEvent(event);
+            return;
+        }
         {
             QPainter painter(this);
             // Only the window's own repaints use the copy: a rendering
@@ -56,7 +62,7 @@ protected:
                 QLabel::paintEvent(event);
                 return;
             }
-            if (!m_kept.isNull() && look == m_keptLook) {
+            if (keptShowsIt) {
                 for (const QRect& area : event->region()) {
                     painter.setClipRect(area); // one rectangle: a plain copy
                     painter.drawImage(area.topLeft(), m_kept, area);
