@@ -55,11 +55,12 @@ void LineLayer::lineChanging(const Line& line)
         return;
     const QRect before = pixelsOf(line);
     m_moved.push_back({&line, {before}});
-    // Asking for the first repaint now keeps it in this round of events.
-    update(before);
     if (!m_closePosted) {
         m_closePosted = true;
         QCoreApplication::postEvent(this, new QEvent(closeBatchEvent));
+        // Asking for a repaint now keeps it in this round of events; the
+        // batch's close adds the rest.
+        update(before);
     }
 }
 
