@@ -206,12 +206,3 @@ INSTANTIATE_TEST_SUITE_P(
                     SoakCase{Mode::Digital, QDateTime(QDate(2026, 1, 10), QTime(0, 0, 0, 0), Qt::LocalTime)}));
 
 }
-
-int main(int argc, char* argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
