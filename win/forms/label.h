@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace forms {
 
@@ -44,10 +45,12 @@ public:
     std::function<void(int button, int shift, float x, float y)> onMouseDown;
 
 private:
+    struct Sizes;
     void fitToCaption();
 
     bool m_autoSize = false;
     Alignment m_alignment = Alignment::Left;
+    std::unique_ptr<Sizes> m_sizes;
 };
 
 }
