@@ -10,13 +10,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <QFontMetricsF>
-#include <QHash>
-
-#include <algorithm>
-#include <array>
-#include <map>
-
 namespace forms {
 
 namespace {
@@ -155,91 +148,6 @@ private:
 
 }
 
-// Sizes an AutoSize label whose text changes only in its digits (a readout
-// ticking every second) without laying the text out again. Digits that
-// advance alike and kern alike with every digit are interchangeable (in most
-// fonts all but '1'); where what stands beside the digits kerns with none of
-// them, a text is as large as the same text with each digit replaced by the
-// first of its kind, measured once.
-struct Label::Sizes {
-    QFont font;
-    std::map<QString, QSize> byPattern;
-    QHash<QChar, bool> neutralBeside; // kerns alike with every digit
-    std::array<char, 10> kind{};      // the first digit interchangeable with each; 0 while unknown
-
-    static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-    static QString both(QChar a, QChar b) { return QString(a) + b; }
-
-    void sortDigits(const QFontMetricsF& metrics)
-    {
-        if (kind[0])
-            return;
-        // What a digit adds: its own advance and its advance beside each digit.
-        std::array<std::array<qreal, 21>, 10> traits{};
-        for (int d = 0; d < 10; ++d) {
-            const QChar digit(u'0' + d);
-            traits[d][20] = metrics.inFont(digit) ? metrics.horizontalAdvance(digit) : -1;
-            for (int x = 0; x < 10; ++x) {
-                const QChar other(u'0' + x);
-                traits[d][x] = metrics.horizontalAdvance(both(other, digit));
-                traits[d][10 + x] = metrics.horizontalAdvance(both(digit, other));
-            }
-        }
-        for (int d = 0; d < 10; ++d) {
-            kind[d] = static_cast<char>('0' + d);
-            for (int e = 0; e < d; ++e) {
-                if (traits[e] == traits[d] && traits[d][20] >= 0) {
-                    kind[d] = kind[e];
-                    break;
-                }
-            }
-        }
-    }
-
-    bool neutral(QChar c, const QFontMetricsF& metrics)
-    {
-        const auto found = neutralBeside.constFind(c);
-        if (found != neutralBeside.constEnd())
-            return *found;
-        const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
-        const qreal before = metrics.horizontalAdvance(both(c, u'0')) - zero;
-        const qreal after = metrics.horizontalAdvance(both(u'0', c)) - zero;
-        bool alike = true;
-        for (char16_t d = u'1'; d <= u'9' && alike; ++d) {
-            const qreal own = metrics.horizontalAdvance(QChar(d));
-            alike = metrics.horizontalAdvance(both(c, d)) - own == before
-                && metrics.horizontalAdvance(both(d, c)) - own == after;
-        }
-        neutralBeside.insert(c, alike);
-        return alike;
-    }
-
-    // The text with each digit as the first of its kind where that keeps its
-    // size; empty where the text must be measured itself.
-    QString pattern(const QString& text, const QFont& textFont)
-    {
-        if (!(font == textFont) || font.resolveMask() != textFont.resolveMask()) {
-            *this = Sizes{};
-            font = textFont;
-        }
-        if (std::none_of(text.begin(), text.end(), isDigit))
-            return {};
-        const QFontMetricsF metrics(font);
-        sortDigits(metrics);
-        QString kinds = text;
-        for (qsizetype i = 0; i < kinds.size(); ++i) {
-            if (isDigit(kinds[i])) {
-                kinds[i] = QLatin1Char(kind[kinds[i].unicode() - u'0']);
-                continue;
-            }
-            const bool besideDigit = (i > 0 && isDigit(text[i - 1])) || (i + 1 < text.size() && isDigit(text[i + 1]));
-            if (besideDigit && !neutral(kinds[i], metrics))
-                return {};
-        }
-        return kinds;
-    }
-};
-
 Label::Label(Container& container, const LabelDesign& design)
     : Control(container, new LabelWidget(*this), Stacking::Graphical, design.place)
     , m_autoSize(design.autoSize)
@@ -296,22 +204,7 @@ void Label::fitToCaption()
 {
     if (!m_autoSize)
         return;
-    auto& label = static_cast<QLabel&>(widget());
-    if (!m_sizes)
-        m_sizes = std::make_unique<Sizes>();
-    const QString pattern = m_sizes->pattern(label.text(), label.font());
-    QSize size;
-    const auto known = pattern.isEmpty() ? m_sizes->byPattern.end() : m_sizes->byPattern.find(pattern);
-    if (known != m_sizes->byPattern.end()) {
-        size = known->second;
-    } else {
-        size = label.sizeHint();
-        if (!pattern.isEmpty()) {
-            if (m_sizes->byPattern.size() >= 512) // a readout has some 130
-                m_sizes->byPattern.clear();
-            m_sizes->byPattern.emplace(pattern, size);
-        }
-    }
+    const QSize size = static_cast<QLabel&>(widget()).sizeHint();
     TwipsRect place = placeTwips();
     place.width = pixelsToTwips(size.width());
     place.height = pixelsToTwips(size.height());

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 namespace forms {
 
@@ -45,12 +44,10 @@ public:
     std::function<void(int button, int shift, float x, float y)> onMouseDown;
 
 private:
-    struct Sizes;
     void fitToCaption();
 
     bool m_autoSize = false;
     Alignment m_alignment = Alignment::Left;
-    std::unique_ptr<Sizes> m_sizes;
 };
 
 }
