@@ -368,6 +368,41 @@ TEST_F(Controls, AutoSizeLabelFollowsItsCaption)
     EXPECT_FALSE(readout.visible());
 }
 
+// An AutoSize label that has shown other texts (same width or not, digits or
+// not, after a change of font) is as large as a label made with its text.
+TEST_F(Controls, AutoSizeLabelAfterCaptionChangesIsSizedAsAFreshOne)
+{
+    const std::vector<Font> fonts = {
+        {QStringLiteral("Times New Roman"), 45},
+        {QStringLiteral("MS Sans Serif"), 13.5},
+        {QStringLiteral("DejaVu Sans Mono"), 20},
+        {QStringLiteral("DejaVu Math TeX Gyre"), 30},
+    };
+    const std::vector<QString> captions = {
+        QStringLiteral(" 07:30:59 AM"), QStringLiteral(" 07:31:00 AM"), QStringLiteral(" 11:11:11 PM"),
+        QStringLiteral(" 10:01:47 PM"), QStringLiteral("W1"),           QStringLiteral("1W"),
+        QStringLiteral("AV7 T4 L1 Y."), QStringLiteral("Ti 11"),        QStringLiteral("12"),
+        QStringLiteral("no digits"),    QStringLiteral(" 12:00:00 AM"),
+    };
+    const auto freshSize = [&](const Font& font, const QString& caption) {
+        Label fresh(form, {.caption = caption, .autoSize = true, .font = font});
+        return fresh.widget().size();
+    };
+    for (const Font& font : fonts) {
+        Label readout(form, {.caption = QString(), .autoSize = true, .font = font});
+        for (const QString& caption : captions) {
+            readout.setCaption(caption);
+            EXPECT_EQ(readout.widget().size(), freshSize(font, caption)) << font.name.toStdString() << " '"
+                                                                           << caption.toStdString() << "'";
+        }
+    }
+    Label readout(form, {.caption = QStringLiteral(" 07:30:59 AM"), .autoSize = true, .font = fonts[0]});
+    readout.setFont(fonts[1]);
+    EXPECT_EQ(readout.widget().size(), freshSize(fonts[1], QStringLiteral(" 07:30:59 AM")));
+    readout.setCaption(QStringLiteral(" 07:31:00 AM"));
+    EXPECT_EQ(readout.widget().size(), freshSize(fonts[1], QStringLiteral(" 07:31:00 AM")));
+}
+
 TEST_F(Controls, ControlArrayReachesItsLabelsByIndex)
 {
     std::vector<LabelDesign> designs;
