@@ -106,6 +106,18 @@ stop()
 declare -A pid_of start_first start_frame kind_of
 names=()
 
+# keep NAME PID KIND: the last start-up run's program stays for the measured
+# run; the start-up figures are the medians of the caller's firsts and frames.
+keep()
+{
+    kept_pids+=("$2")
+    pid_of[$1]=$2
+    kind_of[$1]=$3
+    start_first[$1]=$(printf '%s\n' "${firsts[@]}" | median)
+    start_frame[$1]=$(printf '%s\n' "${frames[@]}" | median)
+    names+=("$1")
+}
+
 # ----- Window programs: started through peer-first-frame, which sees the
 # map and the drawing through the DAMAGE extension.
 slot_x=0
@@ -122,12 +134,7 @@ window_program()
         frames+=("$(field frame_ms "$line")")
         ((run < runs)) && stop "$pid"
     done
-    kept_pids+=("$pid")
-    pid_of[$name]=$pid
-    kind_of[$name]=window
-    start_first[$name]=$(printf '%s\n' "${firsts[@]}" | median)
-    start_frame[$name]=$(printf '%s\n' "${frames[@]}" | median)
-    names+=("$name")
+    keep "$name" "$pid" window
     # Side by side, so that no window covers another while measured.
     xdotool windowmove --sync "$window" "$slot_x" 0
     if [[ -n $key ]]; then
@@ -187,12 +194,7 @@ terminal_program()
         frames+=("$frame")
         ((run < runs)) && stop "$pid"
     done
-    kept_pids+=("$pid")
-    pid_of[$name]=$pid
-    kind_of[$name]=terminal
-    start_first[$name]=$(printf '%s\n' "${firsts[@]}" | median)
-    start_frame[$name]=$(printf '%s\n' "${frames[@]}" | median)
-    names+=("$name")
+    keep "$name" "$pid" terminal
 }
 
 terminal_program clock-dos-terminal env CLOCK_DISPLAY=terminal "$dos_clock"
