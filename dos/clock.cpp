@@ -19,7 +19,7 @@ using namespace graphics;
 // Angles are single precision; the steps are these doubles. The standard
 // functions are called with doubles throughout.
 constexpr double pi30 = 0.10471975511965977; // one minute mark
-constexpr double pi6 = 0.5235987755982988;   // one hour mark
+constexpr double pi6 = 0.5235987755982988; // one hour mark
 constexpr double turn = 6.283185307179586;
 
 short round(float num)
@@ -30,17 +30,11 @@ short round(float num)
 }
 
 // The calendar time comes from the console's clock, like the time of day.
-void randomize()
-{
-    srand(unsigned(console::time(nullptr)) & 0xFFFF);
-}
+void randomize() { srand(unsigned(console::time(nullptr)) & 0xFFFF); }
 
 // This C library's rand reaches 2^31 - 1; the colours come from its low 15
 // bits so that the product stays within 32 bits.
-int random(int n)
-{
-    return (rand() % 32768 * n) / 32768;
-}
+int random(int n) { return (rand() % 32768 * n) / 32768; }
 
 void exitrout()
 {
@@ -79,7 +73,8 @@ void initialize()
     // One o'clock first, twelve last; the anchors are truncated, not rounded.
     for (i = 0; i < 12; i++) {
         k = k + pi6;
-        outtextxy(int(getmaxx() / 2 + 210.0f * sin(double(k))), int(getmaxy() / 2 - 210.0f * cos(double(k))), num[i]);
+        outtextxy(int(getmaxx() / 2 + 210.0f * sin(double(k))), int(getmaxy() / 2 - 210.0f * cos(double(k))),
+            num[i]);
     }
 
     settextstyle(0, 0, 0);

@@ -11,7 +11,7 @@ page=$2
 # The page as a reader sees it, each paragraph on one line.
 text=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$page" 2>/dev/null | tr -s ' ')
 # "Caption Key" for each menu item with a shortcut, the access-key & dropped.
-items=$(sed -n 's/.*MenuDesign [a-z0-9]*{QStringLiteral("\([^"]*\)"), QKeySequence(Qt::Key_\([A-Za-z0-9]*\)).*/\1 \2/p' "$design" | tr -d '&')
+items=$(sed -n 's/.*MenuDesign [a-z0-9]* *{ *QStringLiteral("\([^"]*\)"), QKeySequence(Qt::Key_\([A-Za-z0-9]*\)).*/\1 \2/p' "$design" | tr -d '&')
 [[ -n $items ]] || { echo "$design: no menu item with a shortcut found" >&2; exit 1; }
 
 status=0

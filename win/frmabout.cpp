@@ -1,7 +1,7 @@
 #include "frmabout.h"
 
-#include "frmclock_design.h"
 #include "forms/screen.h"
+#include "frmclock_design.h"
 
 namespace {
 
@@ -33,27 +33,21 @@ forms::LabelDesign label(const QString& caption, forms::TwipsRect place, forms::
 
 frmabout::frmabout(forms::Runtime& runtime)
     : Form(runtime, design())
-    , Label1(*this, label("Clock", {0, 0, 1575, 855}, {"Myriad Condensed", 48}))
-    , Frame1(*this, {"Programmed by", {0, 960, 4575, 1575}})
-    , Label3(Frame1, label("Orvek Talmin", {600, 360, 3495, 615}, {"Newtron ICG Alt", 24}))
-    , Label4(Frame1, label("E-mail", {840, 1080, 735, 255}))
-    , Label2(Frame1, label("orvek.talmin@example.org", {1440, 1080, 2295, 255}))
-    , Frame2(*this, {"Credits", {0, 2640, 4575, 855}})
-    , Label5(Frame2, label("Delmo - Main logic", {480, 240, 2775, 255}))
-    , Label6(Frame2, label("Pasko - Idea and support", {480, 480, 1935, 255}))
-    , Command1(*this, {"Bye", {120, 3600, 4335, 375}})
+    , Label1(*this, label("Clock", { 0, 0, 1575, 855 }, { "Myriad Condensed", 48 }))
+    , Frame1(*this, { "Programmed by", { 0, 960, 4575, 1575 } })
+    , Label3(Frame1, label("Orvek Talmin", { 600, 360, 3495, 615 }, { "Newtron ICG Alt", 24 }))
+    , Label4(Frame1, label("E-mail", { 840, 1080, 735, 255 }))
+    , Label2(Frame1, label("orvek.talmin@example.org", { 1440, 1080, 2295, 255 }))
+    , Frame2(*this, { "Credits", { 0, 2640, 4575, 855 } })
+    , Label5(Frame2, label("Delmo - Main logic", { 480, 240, 2775, 255 }))
+    , Label6(Frame2, label("Pasko - Idea and support", { 480, 480, 1935, 255 }))
+    , Command1(*this, { "Bye", { 120, 3600, 4335, 375 } })
 {
     Command1.onClick = [this] { Command1_Click(); };
 }
 
 // Centred across the screen each time it is loaded; the left edge is not
 // clamped, so on a narrow screen the window overhangs both sides equally.
-void frmabout::Form_Load()
-{
-    setLeft((forms::Screen::width() - width()) / 2);
-}
+void frmabout::Form_Load() { setLeft((forms::Screen::width() - width()) / 2); }
 
-void frmabout::Command1_Click()
-{
-    Unload();
-}
+void frmabout::Command1_Click() { Unload(); }

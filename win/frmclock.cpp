@@ -75,9 +75,9 @@ frmclock::frmclock(forms::Runtime& runtime)
     , cmdapply(frSettings, d::cmdapply)
     , Timer1(*this, d::Timer1)
 {
-    setTabOrder({&cmdcancel, &cmdapply, &cmdOK, &Label2, &Label1, &optalmon, &optalmoff, &txthrt, &txtmint,
-                 &txtsect, &txttime, &txthra, &txtmina, &txtseca, &txtalaram, &updntm, &updnal, &txtampmt,
-                 &txtampmal});
+    setTabOrder(
+        { &cmdcancel, &cmdapply, &cmdOK, &Label2, &Label1, &optalmon, &optalmoff, &txthrt, &txtmint, &txtsect,
+            &txttime, &txthra, &txtmina, &txtseca, &txtalaram, &updntm, &updnal, &txtampmt, &txtampmal });
     wireevents();
 }
 
@@ -191,14 +191,16 @@ void frmclock::drawhandsnormal()
     place(lnsec, cx, cy, xat(centx, 3, secang), yat(centy, 3, secang));
 
     place(lnmin1, xat(centx, 2.7, minang), yat(centy, 2.7, minang), xat(centx, 0.18, minang - pie / 2),
-          yat(centy, 0.18, minang - pie / 2));
-    place(lnmin2, lnmin1.x1(), lnmin1.y1(), xat(centx, 0.18, minang + pie / 2), yat(centy, 0.18, minang + pie / 2));
+        yat(centy, 0.18, minang - pie / 2));
+    place(lnmin2, lnmin1.x1(), lnmin1.y1(), xat(centx, 0.18, minang + pie / 2),
+        yat(centy, 0.18, minang + pie / 2));
     place(lnmin3, lnmin1.x2(), lnmin1.y2(), xat(centx, 0.6, minang + pie), yat(centy, 0.6, minang + pie));
     place(lnmin4, lnmin2.x2(), lnmin2.y2(), xat(centx, 0.6, minang + pie), yat(centy, 0.6, minang + pie));
 
     place(lnhr1, xat(centx, 2.2, hrang), yat(centy, 2.2, hrang), xat(centx, 0.25, hrang - pie / 2),
-          yat(centy, 0.25, hrang - pie / 2));
-    place(lnhr2, lnhr1.x1(), lnhr1.y1(), xat(centx, 0.25, hrang + pie / 2), yat(centy, 0.25, hrang + pie / 2));
+        yat(centy, 0.25, hrang - pie / 2));
+    place(
+        lnhr2, lnhr1.x1(), lnhr1.y1(), xat(centx, 0.25, hrang + pie / 2), yat(centy, 0.25, hrang + pie / 2));
     place(lnhr3, lnhr1.x2(), lnhr1.y2(), xat(centx, 0.59, hrang + pie), yat(centy, 0.59, hrang + pie));
     place(lnhr4, lnhr2.x2(), lnhr2.y2(), xat(centx, 0.59, hrang + pie), yat(centy, 0.59, hrang + pie));
 }
@@ -217,12 +219,13 @@ void frmclock::drawhandselegant()
 
     place(lnmin1, xat(centx, 1.75, minang - pie / 30), yat(centy, 1.75, minang - pie / 30), cx, cy);
     place(lnmin2, xat(centx, 1.75, minang + pie / 30), yat(centy, 1.75, minang + pie / 30), lnmin1.x2(),
-          lnmin1.y2());
+        lnmin1.y2());
     place(lnmin3, lnmin1.x1(), lnmin1.y1(), xat(centx, 2.8, minang), yat(centy, 2.8, minang));
     place(lnmin4, lnmin2.x1(), lnmin2.y1(), lnmin3.x2(), lnmin3.y2());
 
     place(lnhr1, xat(centx, 1.2, hrang - pie / 18), yat(centy, 1.2, hrang - pie / 18), cx, cy);
-    place(lnhr2, xat(centx, 1.2, hrang + pie / 18), yat(centy, 1.2, hrang + pie / 18), lnhr1.x2(), lnhr1.y2());
+    place(
+        lnhr2, xat(centx, 1.2, hrang + pie / 18), yat(centy, 1.2, hrang + pie / 18), lnhr1.x2(), lnhr1.y2());
     place(lnhr3, lnhr1.x1(), lnhr1.y1(), xat(centx, 2, hrang), yat(centy, 2, hrang));
     place(lnhr4, lnhr2.x1(), lnhr2.y1(), lnhr3.x2(), lnhr3.y2());
 }

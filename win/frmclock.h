@@ -14,7 +14,7 @@
 // activation), frmclock_menus.cpp (mode and style menus, right click, About),
 // frmclock_settings.cpp (the settings panel).
 
-#include <QMenu>  // before forms/menu.h, which uses QPointer<QMenu> with QMenu only declared
+#include <QMenu> // before forms/menu.h, which uses QPointer<QMenu> with QMenu only declared
 
 #include "forms/forms.h"
 
@@ -30,23 +30,23 @@ public:
     ~frmclock() override;
 
     // ----- Window variables, in their order; zero, False or empty at creation.
-    float centx = 0;         // x of the dial centre, cm
-    std::int16_t centy = 0;  // y of the dial centre, whole cm
-    double secang = 0;       // hand angles, radians clockwise from twelve
+    float centx = 0; // x of the dial centre, cm
+    std::int16_t centy = 0; // y of the dial centre, whole cm
+    double secang = 0; // hand angles, radians clockwise from twelve
     double minang = 0;
     double hrang = 0;
-    std::int16_t curhr = 0;  // the time of day last read: 0-23
+    std::int16_t curhr = 0; // the time of day last read: 0-23
     std::int16_t curmin = 0; // 0-59
     std::int16_t cursec = 0; // 0-59
-    std::int16_t idx = 0;    // loop index shared by the numeral ring, Analog and the dial dots
-    double ang = 0;          // angle accumulator of the numeral ring and the dial dots
-    double dotrad = 0;       // radius of the dial dot being drawn
-    bool timelive = false;   // the time row follows the clock
-    bool seltmhr = false;    // which time field updntm changes
+    std::int16_t idx = 0; // loop index shared by the numeral ring, Analog and the dial dots
+    double ang = 0; // angle accumulator of the numeral ring and the dial dots
+    double dotrad = 0; // radius of the dial dot being drawn
+    bool timelive = false; // the time row follows the clock
+    bool seltmhr = false; // which time field updntm changes
     bool seltmmin = false;
     bool seltmsec = false;
     bool seltmampm = false;
-    bool selalhr = false;    // which alarm field updnal changes
+    bool selalhr = false; // which alarm field updnal changes
     bool selalmin = false;
     bool selalsec = false;
     bool selalampm = false;

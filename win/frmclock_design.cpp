@@ -14,79 +14,79 @@ using forms::TwipsRect;
 
 namespace {
 
-// The dial's fill: red 0, green 192, blue 192.
-constexpr forms::BgrColor dialfill = 0xC0C000;
+    // The dial's fill: red 0, green 192, blue 192.
+    constexpr forms::BgrColor dialfill = 0xC0C000;
 
-const Font numeralfont{QStringLiteral("MS Sans Serif"), 13.5};
-const Font readoutfont{QStringLiteral("Times New Roman"), 45};
+    const Font numeralfont { QStringLiteral("MS Sans Serif"), 13.5 };
+    const Font readoutfont { QStringLiteral("Times New Roman"), 45 };
 
-const QString fieldtip = QStringLiteral("Click here and Change value using up down button on the right");
-const QString updowntip = QStringLiteral("Click on a number and click here to change value");
+    const QString fieldtip = QStringLiteral("Click here and Change value using up down button on the right");
+    const QString updowntip = QStringLiteral("Click on a number and click here to change value");
 
-// The eight field boxes: no border, centred, two characters, locked against
-// typing but taking the focus.
-forms::TextBoxDesign field(const char* text, TwipsRect place)
-{
-    forms::TextBoxDesign design;
-    design.text = QString::fromLatin1(text);
-    design.place = place;
-    design.border = false;
-    design.alignment = Alignment::Center;
-    design.maxLength = 2;
-    design.locked = true;
-    design.toolTipText = fieldtip;
-    return design;
-}
+    // The eight field boxes: no border, centred, two characters, locked against
+    // typing but taking the focus.
+    forms::TextBoxDesign field(const char* text, TwipsRect place)
+    {
+        forms::TextBoxDesign design;
+        design.text = QString::fromLatin1(text);
+        design.place = place;
+        design.border = false;
+        design.alignment = Alignment::Center;
+        design.maxLength = 2;
+        design.locked = true;
+        design.toolTipText = fieldtip;
+        return design;
+    }
 
-// The disabled box behind a row whose colons show between the fields.
-forms::TextBoxDesign backdrop(TwipsRect place)
-{
-    forms::TextBoxDesign design;
-    design.text = QStringLiteral("     :      :");
-    design.place = place;
-    design.enabled = false;
-    return design;
-}
+    // The disabled box behind a row whose colons show between the fields.
+    forms::TextBoxDesign backdrop(TwipsRect place)
+    {
+        forms::TextBoxDesign design;
+        design.text = QStringLiteral("     :      :");
+        design.place = place;
+        design.enabled = false;
+        return design;
+    }
 
-forms::LabelDesign numeral(double left, double top)
-{
-    forms::LabelDesign design;
-    design.caption = QStringLiteral("12");
-    design.place = {left, top, 315, 360};
-    design.alignment = Alignment::Center;
-    design.font = numeralfont;
-    return design;
-}
+    forms::LabelDesign numeral(double left, double top)
+    {
+        forms::LabelDesign design;
+        design.caption = QStringLiteral("12");
+        design.place = { left, top, 315, 360 };
+        design.alignment = Alignment::Center;
+        design.font = numeralfont;
+        return design;
+    }
 
-forms::LineDesign line(forms::BgrColor colour, int width = 1)
-{
-    forms::LineDesign design;
-    design.borderColor = colour;
-    design.borderWidth = width;
-    return design;
-}
+    forms::LineDesign line(forms::BgrColor colour, int width = 1)
+    {
+        forms::LineDesign design;
+        design.borderColor = colour;
+        design.borderWidth = width;
+        return design;
+    }
 
-QPixmap iconimage(int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(size / 2.0, size / 2.0);
-    const double radius = size / 2.0 - 1;
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(forms::toQColor(dialfill));
-    painter.drawEllipse(centre, radius, radius);
-    // Hands at ten past ten.
-    painter.setPen(QPen(Qt::black, size / 16.0 + 1));
-    const auto hand = [&](double turns, double length) {
-        const double angle = turns * 2 * std::numbers::pi;
-        painter.drawLine(centre, centre + QPointF(length * std::sin(angle), -length * std::cos(angle)));
-    };
-    hand(10.0 / 12 + 2.0 / 144, radius * 0.55);
-    hand(2.0 / 12, radius * 0.8);
-    return pixmap;
-}
+    QPixmap iconimage(int size)
+    {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre(size / 2.0, size / 2.0);
+        const double radius = size / 2.0 - 1;
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(forms::toQColor(dialfill));
+        painter.drawEllipse(centre, radius, radius);
+        // Hands at ten past ten.
+        painter.setPen(QPen(Qt::black, size / 16.0 + 1));
+        const auto hand = [&](double turns, double length) {
+            const double angle = turns * 2 * std::numbers::pi;
+            painter.drawLine(centre, centre + QPointF(length * std::sin(angle), -length * std::cos(angle)));
+        };
+        hand(10.0 / 12 + 2.0 / 144, radius * 0.55);
+        hand(2.0 / 12, radius * 0.8);
+        return pixmap;
+    }
 
 }
 
@@ -117,31 +117,40 @@ forms::FormDesign form()
 }
 
 // ----- Menus: caption, shortcut, checked.
-const forms::MenuDesign mnusettings{QStringLiteral("&Settings")};
-const forms::MenuDesign mnustyle{QStringLiteral("Style")};
-const forms::MenuDesign mnumodal2{QStringLiteral("Elegent"), QKeySequence(Qt::Key_F1), true};
-const forms::MenuDesign mnumodal1{QStringLiteral("Normal"), QKeySequence(Qt::Key_F2), false};
-const forms::MenuDesign mnumode{QStringLiteral("Mode")};
-const forms::MenuDesign mnuanl{QStringLiteral("Analog"), QKeySequence(Qt::Key_F3), true};
-const forms::MenuDesign mnudig{QStringLiteral("Digital"), QKeySequence(Qt::Key_F4), false};
-const forms::MenuDesign tmalm{QStringLiteral("&Alarm"), QKeySequence(Qt::Key_F5)};
-const forms::MenuDesign mnuabout{QStringLiteral("&About")};
+const forms::MenuDesign mnusettings { QStringLiteral("&Settings") };
+const forms::MenuDesign mnustyle { QStringLiteral("Style") };
+const forms::MenuDesign mnumodal2 { QStringLiteral("Elegent"), QKeySequence(Qt::Key_F1), true };
+const forms::MenuDesign mnumodal1 { QStringLiteral("Normal"), QKeySequence(Qt::Key_F2), false };
+const forms::MenuDesign mnumode { QStringLiteral("Mode") };
+const forms::MenuDesign mnuanl { QStringLiteral("Analog"), QKeySequence(Qt::Key_F3), true };
+const forms::MenuDesign mnudig { QStringLiteral("Digital"), QKeySequence(Qt::Key_F4), false };
+const forms::MenuDesign tmalm { QStringLiteral("&Alarm"), QKeySequence(Qt::Key_F5) };
+const forms::MenuDesign mnuabout { QStringLiteral("&About") };
 
 // ----- The tick: every second, running from the start.
-const forms::TimerDesign Timer1{1000, true};
+const forms::TimerDesign Timer1 { 1000, true };
 
 // ----- The readout and the numeral ring (placed on activation).
-const forms::LabelDesign labtime{
+const forms::LabelDesign labtime {
     .caption = {},
-    .place = {0, 0, 0, 0},
+    .place = { 0, 0, 0, 0 },
     .autoSize = true,
     .alignment = Alignment::Left,
     .font = readoutfont,
 };
-const std::vector<forms::LabelDesign> labnum{
-    numeral(3720, 480),  numeral(4200, 1440), numeral(4320, 2640), numeral(3960, 3960),
-    numeral(3000, 4560), numeral(1800, 4680), numeral(840, 4200),  numeral(240, 3000),
-    numeral(360, 1680),  numeral(960, 600),   numeral(1920, 120),  numeral(2400, 240),
+const std::vector<forms::LabelDesign> labnum {
+    numeral(3720, 480),
+    numeral(4200, 1440),
+    numeral(4320, 2640),
+    numeral(3960, 3960),
+    numeral(3000, 4560),
+    numeral(1800, 4680),
+    numeral(840, 4200),
+    numeral(240, 3000),
+    numeral(360, 1680),
+    numeral(960, 600),
+    numeral(1920, 120),
+    numeral(2400, 240),
 };
 
 // ----- The hands. The tail lines keep the runtime's default colour.
@@ -152,28 +161,34 @@ const forms::LineDesign lnsect1 = line(forms::colors::black);
 const forms::LineDesign lnsect2 = line(forms::colors::black, 4);
 
 // ----- The settings panel.
-const forms::FrameDesign frSettings{.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}};
-const forms::ShapeDesign Shape1{.place = {600, 480, 2295, 1455}};
-const forms::LabelDesign Label1{.caption = QStringLiteral("Time"), .place = {720, 720, 495, 255}};
-const forms::TextBoxDesign txttime = backdrop({1200, 675, 1335, 285});
-const forms::TextBoxDesign txthrt = field("12", {1245, 720, 195, 195});
-const forms::TextBoxDesign txtmint = field("12", {1545, 720, 195, 195});
-const forms::TextBoxDesign txtsect = field("12", {1860, 720, 195, 195});
-const forms::TextBoxDesign txtampmt = field("AM", {2160, 720, 250, 195});
-const forms::UpDownDesign updntm{
-    .place = {2520, 675, 195, 285}, .min = 0, .max = 59, .value = 0, .toolTipText = updowntip};
-const forms::LabelDesign Label2{.caption = QStringLiteral("Alaram"), .place = {680, 1320, 495, 255}};
-const forms::TextBoxDesign txtalaram = backdrop({1200, 1320, 1335, 285});
-const forms::TextBoxDesign txthra = field("12", {1245, 1380, 195, 195});
-const forms::TextBoxDesign txtmina = field("12", {1545, 1380, 195, 195});
-const forms::TextBoxDesign txtseca = field("12", {1860, 1380, 195, 195});
-const forms::TextBoxDesign txtampmal = field("AM", {2160, 1380, 250, 195});
-const forms::UpDownDesign updnal{
-    .place = {2520, 1320, 195, 280}, .min = 0, .max = 59, .value = 0, .toolTipText = updowntip};
-const forms::OptionButtonDesign optalmon{.caption = QStringLiteral("Alaram On"), .place = {600, 2040, 1095, 255}};
-const forms::OptionButtonDesign optalmoff{.caption = QStringLiteral("Alaram Off"), .place = {1800, 2040, 1095, 255}};
-const forms::CommandButtonDesign cmdOK{.caption = QStringLiteral("OK"), .place = {360, 2520, 855, 375}};
-const forms::CommandButtonDesign cmdcancel{.caption = QStringLiteral("Cancel"), .place = {1320, 2520, 855, 375}};
-const forms::CommandButtonDesign cmdapply{.caption = QStringLiteral("Apply"), .place = {2280, 2520, 855, 375}};
+const forms::FrameDesign frSettings { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 } };
+const forms::ShapeDesign Shape1 { .place = { 600, 480, 2295, 1455 } };
+const forms::LabelDesign Label1 { .caption = QStringLiteral("Time"), .place = { 720, 720, 495, 255 } };
+const forms::TextBoxDesign txttime = backdrop({ 1200, 675, 1335, 285 });
+const forms::TextBoxDesign txthrt = field("12", { 1245, 720, 195, 195 });
+const forms::TextBoxDesign txtmint = field("12", { 1545, 720, 195, 195 });
+const forms::TextBoxDesign txtsect = field("12", { 1860, 720, 195, 195 });
+const forms::TextBoxDesign txtampmt = field("AM", { 2160, 720, 250, 195 });
+const forms::UpDownDesign updntm {
+    .place = { 2520, 675, 195, 285 }, .min = 0, .max = 59, .value = 0, .toolTipText = updowntip
+};
+const forms::LabelDesign Label2 { .caption = QStringLiteral("Alaram"), .place = { 680, 1320, 495, 255 } };
+const forms::TextBoxDesign txtalaram = backdrop({ 1200, 1320, 1335, 285 });
+const forms::TextBoxDesign txthra = field("12", { 1245, 1380, 195, 195 });
+const forms::TextBoxDesign txtmina = field("12", { 1545, 1380, 195, 195 });
+const forms::TextBoxDesign txtseca = field("12", { 1860, 1380, 195, 195 });
+const forms::TextBoxDesign txtampmal = field("AM", { 2160, 1380, 250, 195 });
+const forms::UpDownDesign updnal {
+    .place = { 2520, 1320, 195, 280 }, .min = 0, .max = 59, .value = 0, .toolTipText = updowntip
+};
+const forms::OptionButtonDesign optalmon { .caption = QStringLiteral("Alaram On"),
+    .place = { 600, 2040, 1095, 255 } };
+const forms::OptionButtonDesign optalmoff { .caption = QStringLiteral("Alaram Off"),
+    .place = { 1800, 2040, 1095, 255 } };
+const forms::CommandButtonDesign cmdOK { .caption = QStringLiteral("OK"), .place = { 360, 2520, 855, 375 } };
+const forms::CommandButtonDesign cmdcancel { .caption = QStringLiteral("Cancel"),
+    .place = { 1320, 2520, 855, 375 } };
+const forms::CommandButtonDesign cmdapply { .caption = QStringLiteral("Apply"),
+    .place = { 2280, 2520, 855, 375 } };
 
 }

@@ -4,7 +4,7 @@
 // their designed properties. Places are left, top, width, height in twips;
 // the panel's children are placed relative to the frame.
 
-#include <QMenu>  // before forms/menu.h, which uses QPointer<QMenu> with QMenu only declared
+#include <QMenu> // before forms/menu.h, which uses QPointer<QMenu> with QMenu only declared
 
 #include "forms/forms.h"
 
@@ -37,8 +37,8 @@ extern const forms::LabelDesign labtime;
 extern const std::vector<forms::LabelDesign> labnum;
 
 extern const forms::LineDesign lnsec;
-extern const forms::LineDesign lnmin;  // lnmin1 ... lnmin4
-extern const forms::LineDesign lnhr;   // lnhr1 ... lnhr4
+extern const forms::LineDesign lnmin; // lnmin1 ... lnmin4
+extern const forms::LineDesign lnhr; // lnhr1 ... lnhr4
 extern const forms::LineDesign lnsect1;
 extern const forms::LineDesign lnsect2;
 

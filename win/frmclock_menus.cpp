@@ -13,7 +13,7 @@ void frmclock::mnuanl_Click()
     closesettings();
     for (idx = 0; idx <= 11; ++idx)
         labnum[idx].setVisible(true);
-    for (forms::Line* hand : {&lnhr1, &lnhr2, &lnhr3, &lnhr4, &lnmin1, &lnmin2, &lnmin3, &lnmin4, &lnsec})
+    for (forms::Line* hand : { &lnhr1, &lnhr2, &lnhr3, &lnhr4, &lnmin1, &lnmin2, &lnmin3, &lnmin4, &lnsec })
         hand->setVisible(true);
     if (mnumodal2.checked()) {
         lnsect1.setVisible(true);
@@ -36,8 +36,8 @@ void frmclock::mnudig_Click()
     mnustyle.setEnabled(false);
     for (int numeral = 0; numeral <= 11; ++numeral)
         labnum[numeral].setVisible(false);
-    for (forms::Line* hand : {&lnhr1, &lnhr2, &lnhr3, &lnhr4, &lnmin1, &lnmin2, &lnmin3, &lnmin4,
-                              &lnsec, &lnsect1, &lnsect2})
+    for (forms::Line* hand :
+        { &lnhr1, &lnhr2, &lnhr3, &lnhr4, &lnmin1, &lnmin2, &lnmin3, &lnmin4, &lnsec, &lnsect1, &lnsect2 })
         hand->setVisible(false);
     labtime.setCaption(readouttext(Now()));
 }

@@ -6,20 +6,13 @@
 namespace {
 
 // What a field's up-down starts from when the field is selected.
-int fieldvalue(const forms::TextBox& field)
-{
-    return forms::CInt(forms::Val(field.text()));
-}
+int fieldvalue(const forms::TextBox& field) { return forms::CInt(forms::Val(field.text())); }
 
 // Only the exact text "AM" counts as the morning.
-int ampmvalue(const forms::TextBox& field)
-{
-    return field.text() == QStringLiteral("AM") ? 1 : 2;
-}
+int ampmvalue(const forms::TextBox& field) { return field.text() == QStringLiteral("AM") ? 1 : 2; }
 
-void stepfield(const forms::UpDown& updown, bool hr, bool min, bool sec, bool ampm,
-               forms::TextBox& hour, forms::TextBox& minute, forms::TextBox& second,
-               forms::TextBox& designator)
+void stepfield(const forms::UpDown& updown, bool hr, bool min, bool sec, bool ampm, forms::TextBox& hour,
+    forms::TextBox& minute, forms::TextBox& second, forms::TextBox& designator)
 {
     const int value = updown.value();
     if (hr) {
@@ -63,26 +56,22 @@ void frmclock::begintimeedit()
     cmdapply.setEnabled(true);
 }
 
-void frmclock::endtimeedit()
-{
-    timelive = true;
-}
+void frmclock::endtimeedit() { timelive = true; }
 
 // ----- Setting the clock.
 
 void frmclock::applytime()
 {
-    const QString shown = txthrt.text() + ':' + txtmint.text() + ':' + txtsect.text() + ' '
-        + txtampmt.text();
+    const QString shown = txthrt.text() + ':' + txtmint.text() + ':' + txtsect.text() + ' ' + txtampmt.text();
     std::optional<forms::ClockRefusal> refusal;
     if (const auto time = forms::TimeValue(shown, runtime().localeTexts()))
         refusal = SetTime(Format(*time, QStringLiteral("h:m:s")));
     else
-        refusal = forms::ClockRefusal{QStringLiteral("\"%1\" is not a time of day.").arg(shown)};
+        refusal = forms::ClockRefusal { QStringLiteral("\"%1\" is not a time of day.").arg(shown) };
     // The system's refusal is the user's to see: the clock was not set.
     if (refusal)
         MsgBox(QStringLiteral("The clock was not set.\n\n%1").arg(refusal->reason),
-               forms::MsgBoxStyle::OkOnly, QStringLiteral("Clock"));
+            forms::MsgBoxStyle::OkOnly, QStringLiteral("Clock"));
 }
 
 // ----- The buttons.
@@ -213,15 +202,9 @@ void frmclock::txtampmal_GotFocus()
 
 // ----- Stepping.
 
-void frmclock::updntm_Change()
-{
-    steptimefield();
-}
+void frmclock::updntm_Change() { steptimefield(); }
 
-void frmclock::updnal_Change()
-{
-    stepalarmfield();
-}
+void frmclock::updnal_Change() { stepalarmfield(); }
 
 void frmclock::steptimefield()
 {

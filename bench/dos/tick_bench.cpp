@@ -34,7 +34,8 @@ void tick_drawing(benchmark::State& state)
 
     int const x = 319, y = 239;
     auto tip = [](int centre, double length, double f) { return int(std::lround(centre + length * f)); };
-    float s = 35 * 0.10471975511965977, s2 = s - 0.5f, m = 9 * 0.10471975511965977, h = 50 * 0.10471975511965977;
+    float s = 35 * 0.10471975511965977, s2 = s - 0.5f, m = 9 * 0.10471975511965977,
+          h = 50 * 0.10471975511965977;
     int count = 35, colour = 1;
     for (auto _ : state) {
         graphics::setcolor(colour = colour % 15 + 1);
@@ -85,8 +86,8 @@ void program_run(benchmark::State& state)
     }
     state.counters["ticks"] = double(ticks);
     if (ticks > 0)
-        state.counters["per_tick"]
-            = benchmark::Counter(double(ticks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["per_tick"] = benchmark::Counter(
+            double(ticks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(program_run)->Arg(0)->Arg(600)->Unit(benchmark::kMillisecond);
 

@@ -39,7 +39,8 @@ double now_ms()
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: peer-first-frame [--timeout SECONDS] [--quiet-ms MS] [--log FILE] -- PROGRAM [ARGS...]\n");
+    std::fprintf(stderr,
+        "usage: peer-first-frame [--timeout SECONDS] [--quiet-ms MS] [--log FILE] -- PROGRAM [ARGS...]\n");
     std::exit(2);
 }
 
@@ -163,7 +164,8 @@ int main(int argc, char** argv)
             XEvent event;
             XNextEvent(display, &event);
             double const at = now_ms();
-            if (event.type == MapNotify && event.xmap.event == root && !window && !event.xmap.override_redirect) {
+            if (event.type == MapNotify && event.xmap.event == root && !window
+                && !event.xmap.override_redirect) {
                 window = event.xmap.window;
                 map_ms = at - start;
                 watch.follow(window);
@@ -194,7 +196,7 @@ int main(int argc, char** argv)
         pollfd fd { xfd, POLLIN, 0 };
         poll(&fd, 1, int(wake - now) + 1);
     }
-    std::printf("pid=%d window=0x%lx map_ms=%.1f first_draw_ms=%.1f frame_ms=%.1f\n", int(child), window, map_ms,
-        first_draw_ms, last_draw - start);
+    std::printf("pid=%d window=0x%lx map_ms=%.1f first_draw_ms=%.1f frame_ms=%.1f\n", int(child), window,
+        map_ms, first_draw_ms, last_draw - start);
     return 0;
 }

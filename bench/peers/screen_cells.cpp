@@ -7,135 +7,135 @@ namespace peers {
 
 namespace {
 
-enum : std::uint32_t {
-    bold = 1u << 1,
-    dim = 1u << 2,
-    italic = 1u << 3,
-    underline = 1u << 4,
-    blink = 1u << 5,
-    reverse = 1u << 7,
-    hidden = 1u << 8,
-    strike = 1u << 9,
-};
+    enum : std::uint32_t {
+        bold = 1u << 1,
+        dim = 1u << 2,
+        italic = 1u << 3,
+        underline = 1u << 4,
+        blink = 1u << 5,
+        reverse = 1u << 7,
+        hidden = 1u << 8,
+        strike = 1u << 9,
+    };
 
-std::vector<int> numbers(std::string_view parameters)
-{
-    std::vector<int> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t const end = std::min(parameters.find_first_of(";:", start), parameters.size());
-        int value = 0;
-        std::from_chars(parameters.data() + start, parameters.data() + end, value);
-        out.push_back(value);
-        if (end == parameters.size())
-            return out;
-        start = end + 1;
-    }
-}
-
-// Applies one SGR sequence's parameters to `style`.
-void apply_sgr(std::string_view parameters, Style& style)
-{
-    std::vector<int> const p = numbers(parameters);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        int const n = p[i];
-        auto extended = [&](std::string& colour) {
-            // 38;5;N and 38;2;R;G;B, kept as the text a terminal would be sent.
-            if (i + 2 < p.size() && p[i + 1] == 5) {
-                colour = std::to_string(n) + ";5;" + std::to_string(p[i + 2]);
-                i += 2;
-            } else if (i + 4 < p.size() && p[i + 1] == 2) {
-                colour = std::to_string(n) + ";2;" + std::to_string(p[i + 2]) + ";" + std::to_string(p[i + 3]) + ";"
-                    + std::to_string(p[i + 4]);
-                i += 4;
-            } else {
-                i = p.size();
-            }
-        };
-        if (n == 0)
-            style = {};
-        else if (n >= 1 && n <= 9 && n != 6)
-            style.flags |= 1u << n;
-        else if (n == 22)
-            style.flags &= ~(bold | dim);
-        else if (n >= 23 && n <= 29 && n != 26)
-            style.flags &= ~(1u << (n - 20));
-        else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
-            style.foreground = std::to_string(n);
-        else if (n == 39)
-            style.foreground.clear();
-        else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107))
-            style.background = std::to_string(n);
-        else if (n == 49)
-            style.background.clear();
-        else if (n == 38)
-            extended(style.foreground);
-        else if (n == 48)
-            extended(style.background);
-    }
-}
-
-std::size_t sequence_bytes(std::vector<std::string> const& parameters)
-{
-    std::size_t bytes = 3; // ESC [ ... m
-    for (auto const& p : parameters)
-        bytes += p.size();
-    return bytes + (parameters.empty() ? 0 : parameters.size() - 1);
-}
-
-std::vector<std::string> set_parameters(Style const& from, Style const& to)
-{
-    std::vector<std::string> out;
-    for (int n = 1; n <= 9; ++n)
-        if ((to.flags & (1u << n)) && !(from.flags & (1u << n)))
-            out.push_back(std::to_string(n));
-    if (to.foreground != from.foreground)
-        out.push_back(to.foreground.empty() ? "39" : to.foreground);
-    if (to.background != from.background)
-        out.push_back(to.background.empty() ? "49" : to.background);
-    return out;
-}
-
-// The shortest SGR sequence that turns style `from` into `to`: either resets
-// of the attributes that go plus settings of what changes, or a full reset and
-// everything `to` has.
-std::size_t sgr_bytes(Style const& from, Style const& to)
-{
-    if (from == to)
-        return 0;
-    std::vector<std::string> stepwise;
-    std::uint32_t const gone = from.flags & ~to.flags;
-    Style kept = from;
-    if (gone & (bold | dim)) {
-        stepwise.emplace_back("22");
-        kept.flags &= ~(bold | dim);
-    }
-    for (int n : { 3, 4, 5, 7, 8, 9 })
-        if (gone & (1u << n)) {
-            stepwise.push_back(std::to_string(20 + n));
-            kept.flags &= ~(1u << n);
+    std::vector<int> numbers(std::string_view parameters)
+    {
+        std::vector<int> out;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t const end = std::min(parameters.find_first_of(";:", start), parameters.size());
+            int value = 0;
+            std::from_chars(parameters.data() + start, parameters.data() + end, value);
+            out.push_back(value);
+            if (end == parameters.size())
+                return out;
+            start = end + 1;
         }
-    for (auto& p : set_parameters(kept, to))
-        stepwise.push_back(std::move(p));
-    std::vector<std::string> reset { "0" };
-    for (auto& p : set_parameters(Style {}, to))
-        reset.push_back(std::move(p));
-    return std::min(sequence_bytes(stepwise), sequence_bytes(reset));
-}
+    }
 
-std::size_t digits(int n)
-{
-    std::size_t count = 1;
-    while (n >= 10)
-        n /= 10, ++count;
-    return count;
-}
+    // Applies one SGR sequence's parameters to `style`.
+    void apply_sgr(std::string_view parameters, Style& style)
+    {
+        std::vector<int> const p = numbers(parameters);
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            int const n = p[i];
+            auto extended = [&](std::string& colour) {
+                // 38;5;N and 38;2;R;G;B, kept as the text a terminal would be sent.
+                if (i + 2 < p.size() && p[i + 1] == 5) {
+                    colour = std::to_string(n) + ";5;" + std::to_string(p[i + 2]);
+                    i += 2;
+                } else if (i + 4 < p.size() && p[i + 1] == 2) {
+                    colour = std::to_string(n) + ";2;" + std::to_string(p[i + 2]) + ";"
+                        + std::to_string(p[i + 3]) + ";" + std::to_string(p[i + 4]);
+                    i += 4;
+                } else {
+                    i = p.size();
+                }
+            };
+            if (n == 0)
+                style = {};
+            else if (n >= 1 && n <= 9 && n != 6)
+                style.flags |= 1u << n;
+            else if (n == 22)
+                style.flags &= ~(bold | dim);
+            else if (n >= 23 && n <= 29 && n != 26)
+                style.flags &= ~(1u << (n - 20));
+            else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
+                style.foreground = std::to_string(n);
+            else if (n == 39)
+                style.foreground.clear();
+            else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107))
+                style.background = std::to_string(n);
+            else if (n == 49)
+                style.background.clear();
+            else if (n == 38)
+                extended(style.foreground);
+            else if (n == 48)
+                extended(style.background);
+        }
+    }
 
-// ESC [ row ; column H, from 1; the column may be left out when it is 1.
-std::size_t cursor_bytes(int column, int row)
-{
-    return column == 0 ? 3 + digits(row + 1) : 4 + digits(row + 1) + digits(column + 1);
-}
+    std::size_t sequence_bytes(std::vector<std::string> const& parameters)
+    {
+        std::size_t bytes = 3; // ESC [ ... m
+        for (auto const& p : parameters)
+            bytes += p.size();
+        return bytes + (parameters.empty() ? 0 : parameters.size() - 1);
+    }
+
+    std::vector<std::string> set_parameters(Style const& from, Style const& to)
+    {
+        std::vector<std::string> out;
+        for (int n = 1; n <= 9; ++n)
+            if ((to.flags & (1u << n)) && !(from.flags & (1u << n)))
+                out.push_back(std::to_string(n));
+        if (to.foreground != from.foreground)
+            out.push_back(to.foreground.empty() ? "39" : to.foreground);
+        if (to.background != from.background)
+            out.push_back(to.background.empty() ? "49" : to.background);
+        return out;
+    }
+
+    // The shortest SGR sequence that turns style `from` into `to`: either resets
+    // of the attributes that go plus settings of what changes, or a full reset and
+    // everything `to` has.
+    std::size_t sgr_bytes(Style const& from, Style const& to)
+    {
+        if (from == to)
+            return 0;
+        std::vector<std::string> stepwise;
+        std::uint32_t const gone = from.flags & ~to.flags;
+        Style kept = from;
+        if (gone & (bold | dim)) {
+            stepwise.emplace_back("22");
+            kept.flags &= ~(bold | dim);
+        }
+        for (int n : { 3, 4, 5, 7, 8, 9 })
+            if (gone & (1u << n)) {
+                stepwise.push_back(std::to_string(20 + n));
+                kept.flags &= ~(1u << n);
+            }
+        for (auto& p : set_parameters(kept, to))
+            stepwise.push_back(std::move(p));
+        std::vector<std::string> reset { "0" };
+        for (auto& p : set_parameters(Style {}, to))
+            reset.push_back(std::move(p));
+        return std::min(sequence_bytes(stepwise), sequence_bytes(reset));
+    }
+
+    std::size_t digits(int n)
+    {
+        std::size_t count = 1;
+        while (n >= 10)
+            n /= 10, ++count;
+        return count;
+    }
+
+    // ESC [ row ; column H, from 1; the column may be left out when it is 1.
+    std::size_t cursor_bytes(int column, int row)
+    {
+        return column == 0 ? 3 + digits(row + 1) : 4 + digits(row + 1) + digits(column + 1);
+    }
 
 }
 

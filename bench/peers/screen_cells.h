@@ -32,7 +32,10 @@ struct Screen {
     int rows = 0;
     std::vector<ScreenCell> cells; // row by row
 
-    ScreenCell const& at(int column, int row) const { return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
+    ScreenCell const& at(int column, int row) const
+    {
+        return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
 };
 
 // Reads a capture of a `columns` × `rows` screen. Lines and rows past the

@@ -10,7 +10,8 @@ using peers::Style;
 TEST(ScreenCells, ParsesColoursCharactersAndLines)
 {
     // Each line starts in the default style; missing cells are blank.
-    auto const screen = parse_capture("\x1b[31mA\x1b[44m\xe2\x96\x88\n\x1b[38;5;200;48;2;1;2;3mx\x1b[0my\n", 4, 3);
+    auto const screen
+        = parse_capture("\x1b[31mA\x1b[44m\xe2\x96\x88\n\x1b[38;5;200;48;2;1;2;3mx\x1b[0my\n", 4, 3);
     ASSERT_EQ(screen.cells.size(), 12u);
     EXPECT_EQ(screen.at(0, 0).text, "A");
     EXPECT_EQ(screen.at(0, 0).style, (Style { "31", "", 0 }));
@@ -50,15 +51,16 @@ TEST(ScreenCells, CountsTheLeastOutputForTheChangedCells)
         { "a long gap is stepped over", "\nx         y", "\na         b", 2, 4 + 1 + 4 + 1 },
         { "a colour", "", "\n\x1b[31mx", 1, 4 + 5 + 1 },
         { "the colour is kept along a run", "", "\n\x1b[31mxx\x1b[32mx", 3, 4 + 5 + 2 + 5 + 1 },
-        { "a reset is shorter than undoing each attribute", "\n\x1b[1;4;31mab",
-          "\n\x1b[1;4;31mA\x1b[0mB", 2, 4 + 9 + 1 + 4 + 1 },
+        { "a reset is shorter than undoing each attribute", "\n\x1b[1;4;31mab", "\n\x1b[1;4;31mA\x1b[0mB", 2,
+            4 + 9 + 1 + 4 + 1 },
         { "only the style changed", "\nx", "\n\x1b[7mx", 1, 4 + 4 + 1 },
         { "characters count in bytes", "", "\xe2\x96\x88", 1, 4 + 3 },
         { "rows apart: a move each", "a\n\nb", "A\n\nB", 2, 4 + 1 + 4 + 1 },
     };
     for (auto const& c : cases) {
         Style style;
-        auto const redraw = peers::changed_cells(parse_capture(c.before, 12, 3), parse_capture(c.after, 12, 3), style);
+        auto const redraw
+            = peers::changed_cells(parse_capture(c.before, 12, 3), parse_capture(c.after, 12, 3), style);
         EXPECT_EQ(redraw.cells, c.cells) << c.what;
         EXPECT_EQ(redraw.bytes, c.bytes) << c.what;
     }

@@ -31,7 +31,7 @@ struct Process {
     long long cpu_start = -1;
     long long cpu_end = -1;
     std::map<long, long long> first; // per thread: switches at its first look
-    std::map<long, long long> last;  // and at its last
+    std::map<long, long long> last; // and at its last
     long long rss_kib = -1;
 };
 
@@ -106,7 +106,9 @@ int main(int argc, char** argv)
         look(process, true);
     }
     auto const start = std::chrono::steady_clock::now();
-    auto const end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    auto const end = start
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds));
     for (auto next = start;;) {
         next += std::chrono::milliseconds(50);
         if (next >= end)
@@ -130,8 +132,9 @@ int main(int argc, char** argv)
         long long switches = 0;
         for (auto const& [tid, count] : process.last)
             switches += count - process.first[tid];
-        std::printf("pid=%d cpu_ns=%lld switches=%lld threads=%zu rss_kib=%lld seconds=%.3f\n", int(process.pid),
-            process.cpu_end - process.cpu_start, switches, process.last.size(), process.rss_kib, elapsed);
+        std::printf("pid=%d cpu_ns=%lld switches=%lld threads=%zu rss_kib=%lld seconds=%.3f\n",
+            int(process.pid), process.cpu_end - process.cpu_start, switches, process.last.size(),
+            process.rss_kib, elapsed);
     }
     return status;
 }

@@ -43,7 +43,7 @@ struct Window {
         : clock(QDateTime(QDate(2026, 3, 1), QTime(7, 30, 0, 250), Qt::LocalTime))
     {
         runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts{});
+        runtime.setLocaleTexts(forms::LocaleTexts {});
         form = std::make_unique<frmclock>(runtime);
         form->Show();
         settle();
@@ -75,8 +75,8 @@ struct Window {
     }
 
     forms::FakeClock clock;
-    forms::FakeSetter setter{&clock};
-    forms::Runtime runtime{clock, setter};
+    forms::FakeSetter setter { &clock };
+    forms::Runtime runtime { clock, setter };
     std::unique_ptr<frmclock> form;
 };
 
@@ -90,7 +90,11 @@ void tickAndRepaint(benchmark::State& state)
     }
     state.SetLabel(QGuiApplication::platformName().toStdString());
 }
-BENCHMARK(tickAndRepaint)->ArgName("mode(0 Elegent,1 Normal,2 Digital)")->Arg(elegent)->Arg(normal)->Arg(digital);
+BENCHMARK(tickAndRepaint)
+    ->ArgName("mode(0 Elegent,1 Normal,2 Digital)")
+    ->Arg(elegent)
+    ->Arg(normal)
+    ->Arg(digital);
 
 // The handler alone: the window takes no updates, so nothing is painted.
 void tickOnly(benchmark::State& state)

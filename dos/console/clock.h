@@ -6,9 +6,9 @@
 namespace console {
 
 struct TimeOfDay {
-    int hour = 0;       // 0..23
-    int minute = 0;     // 0..59
-    int second = 0;     // 0..59
+    int hour = 0; // 0..23
+    int minute = 0; // 0..59
+    int second = 0; // 0..59
     int hundredths = 0; // 0..99
 };
 

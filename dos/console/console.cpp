@@ -10,18 +10,15 @@ namespace console {
 
 namespace {
 
-Clock*& chosen_clock()
-{
-    static Clock* clock = nullptr;
-    return clock;
-}
+    Clock*& chosen_clock()
+    {
+        static Clock* clock = nullptr;
+        return clock;
+    }
 
 }
 
-void use_clock(Clock* clock)
-{
-    chosen_clock() = clock;
-}
+void use_clock(Clock* clock) { chosen_clock() = clock; }
 
 Clock& current_clock()
 {

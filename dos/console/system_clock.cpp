@@ -23,9 +23,6 @@ Clock::Duration SystemClock::monotonic() const
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-void SystemClock::sleep_for(Duration duration)
-{
-    std::this_thread::sleep_for(duration);
-}
+void SystemClock::sleep_for(Duration duration) { std::this_thread::sleep_for(duration); }
 
 }

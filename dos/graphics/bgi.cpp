@@ -17,71 +17,71 @@ FontImage const triplex_font { "TRIP", &fonts::triplex };
 
 namespace {
 
-struct Mode {
-    int width, height;
-};
+    struct Mode {
+        int width, height;
+    };
 
-// What the library keeps between calls, as the operations' semantics need.
-struct State {
-    bool driver_registered = false;
-    bool triplex_registered = false;
-    DisplayOpener opener;
-    Adapter adapter = Adapter::vga;
+    // What the library keeps between calls, as the operations' semantics need.
+    struct State {
+        bool driver_registered = false;
+        bool triplex_registered = false;
+        DisplayOpener opener;
+        Adapter adapter = Adapter::vga;
 
-    std::unique_ptr<Display> display;
-    std::optional<Surface> surface;
-    bool changed = false;
+        std::unique_ptr<Display> display;
+        std::optional<Surface> surface;
+        bool changed = false;
 
-    int result = grOk;
-    std::uint8_t colour = 15;
-    TextStyle style;
-    Justify justify;
-};
+        int result = grOk;
+        std::uint8_t colour = 15;
+        TextStyle style;
+        Justify justify;
+    };
 
-State& state()
-{
-    static State s;
-    return s;
-}
-
-std::optional<Mode> mode_size(int driver, int mode)
-{
-    if (driver == VGA) {
-        if (mode == VGALO)
-            return Mode { 640, 200 };
-        if (mode == VGAMED)
-            return Mode { 640, 350 };
-        if (mode == VGAHI)
-            return Mode { 640, 480 };
+    State& state()
+    {
+        static State s;
+        return s;
     }
-    if (driver == EGA) {
-        if (mode == EGALO)
-            return Mode { 640, 200 };
-        if (mode == EGAHI)
-            return Mode { 640, 350 };
-    }
-    return std::nullopt;
-}
 
-// The surface to draw on, or null (and grNoInitGraph) before initgraph.
-Surface* drawing_surface()
-{
-    auto& s = state();
-    if (!s.surface) {
-        s.result = grNoInitGraph;
-        return nullptr;
+    std::optional<Mode> mode_size(int driver, int mode)
+    {
+        if (driver == VGA) {
+            if (mode == VGALO)
+                return Mode { 640, 200 };
+            if (mode == VGAMED)
+                return Mode { 640, 350 };
+            if (mode == VGAHI)
+                return Mode { 640, 480 };
+        }
+        if (driver == EGA) {
+            if (mode == EGALO)
+                return Mode { 640, 200 };
+            if (mode == EGAHI)
+                return Mode { 640, 350 };
+        }
+        return std::nullopt;
     }
-    s.changed = true;
-    return &*s.surface;
-}
 
-void reset_drawing_state()
-{
-    auto& s = state();
-    s.colour = static_cast<std::uint8_t>(getmaxcolor());
-    s.style = TextStyle {};
-    s.justify = Justify {};
-}
+    // The surface to draw on, or null (and grNoInitGraph) before initgraph.
+    Surface* drawing_surface()
+    {
+        auto& s = state();
+        if (!s.surface) {
+            s.result = grNoInitGraph;
+            return nullptr;
+        }
+        s.changed = true;
+        return &*s.surface;
+    }
+
+    void reset_drawing_state()
+    {
+        auto& s = state();
+        s.colour = static_cast<std::uint8_t>(getmaxcolor());
+        s.style = TextStyle {};
+        s.justify = Justify {};
+    }
 
 }
 
@@ -207,20 +207,11 @@ int getmaxy()
     return s.surface ? s.surface->height() - 1 : 0;
 }
 
-int getmaxcolor()
-{
-    return 15;
-}
+int getmaxcolor() { return 15; }
 
-int getcolor()
-{
-    return state().colour;
-}
+int getcolor() { return state().colour; }
 
-void setcolor(int colour)
-{
-    state().colour = static_cast<std::uint8_t>(colour & 0x0F);
-}
+void setcolor(int colour) { state().colour = static_cast<std::uint8_t>(colour & 0x0F); }
 
 void line(int x1, int y1, int x2, int y2)
 {
@@ -277,15 +268,9 @@ void outtextxy(int x, int y, char const* text)
     }
 }
 
-int textwidth(char const* text)
-{
-    return text ? text_width(state().style, text) : 0;
-}
+int textwidth(char const* text) { return text ? text_width(state().style, text) : 0; }
 
-int textheight(char const*)
-{
-    return text_height(state().style);
-}
+int textheight(char const*) { return text_height(state().style); }
 
 void use_display_opener(DisplayOpener opener, Adapter adapter)
 {
@@ -294,10 +279,7 @@ void use_display_opener(DisplayOpener opener, Adapter adapter)
     s.adapter = adapter;
 }
 
-Display* active_display()
-{
-    return state().display.get();
-}
+Display* active_display() { return state().display.get(); }
 
 Surface const* active_surface()
 {

@@ -39,7 +39,7 @@ public:
 // How a display is chosen: CLOCK_DISPLAY, then what is reachable.
 struct DisplayChoice {
     std::unique_ptr<Display> display; // null when none could be opened
-    std::string problem;              // a message for standard error, or empty
+    std::string problem; // a message for standard error, or empty
 };
 
 // Opens the first display that works, in this order: a desktop window when a

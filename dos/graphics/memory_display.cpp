@@ -11,10 +11,7 @@ MemoryDisplay::MemoryDisplay(MemoryScreen& screen)
     m_screen.closed = false;
 }
 
-MemoryDisplay::~MemoryDisplay()
-{
-    m_screen.closed = true;
-}
+MemoryDisplay::~MemoryDisplay() { m_screen.closed = true; }
 
 void MemoryDisplay::present(Surface const& surface)
 {

@@ -34,8 +34,8 @@ struct MemoryScreen {
 
     console::Clock& clock;
     std::deque<Key> keys;
-    bool keep_frames = true;            // copy every presented picture into `frame`
-    std::optional<Surface> frame;       // the last picture presented
+    bool keep_frames = true; // copy every presented picture into `frame`
+    std::optional<Surface> frame; // the last picture presented
     int presents = 0;
     bool opened = false;
     bool closed = false;

@@ -30,6 +30,7 @@ int text_height(TextStyle const&);
 
 // Draws the text so that the anchor is the point of its box the justification
 // names: its centre, its left edge at mid-height, and so on.
-void draw_text(Surface&, int x, int y, std::string_view, TextStyle const&, Justify const&, std::uint8_t colour);
+void draw_text(
+    Surface&, int x, int y, std::string_view, TextStyle const&, Justify const&, std::uint8_t colour);
 
 }

@@ -80,7 +80,9 @@ TEST_F(Bgi, NoDisplayIsHardwareNotDetected)
 
 TEST_F(Bgi, ADisplaysProblemGoesToStandardError)
 {
-    use_display_opener([](int, int) { return DisplayChoice { nullptr, "CLOCK_DISPLAY=fax is not window or terminal" }; });
+    use_display_opener([](int, int) {
+        return DisplayChoice { nullptr, "CLOCK_DISPLAY=fax is not window or terminal" };
+    });
     int driver = DETECT, mode = 0;
     testing::internal::CaptureStderr();
     initgraph(&driver, &mode, "");
@@ -94,8 +96,9 @@ TEST_F(Bgi, ModesAskedForAreCheckedAndOpened)
     struct Case {
         int driver, mode, result, maxy;
     };
-    for (auto [driver, mode, result, maxy] : { Case { VGA, VGAMED, grOk, 349 }, Case { EGA, EGALO, grOk, 199 },
-             Case { VGA, 7, grInvalidMode, 0 }, Case { 42, 0, grInvalidDriver, 0 } }) {
+    for (auto [driver, mode, result, maxy] :
+        { Case { VGA, VGAMED, grOk, 349 }, Case { EGA, EGALO, grOk, 199 }, Case { VGA, 7, grInvalidMode, 0 },
+            Case { 42, 0, grInvalidDriver, 0 } }) {
         int d = driver, m = mode;
         initgraph(&d, &m, "");
         EXPECT_EQ(graphresult(), result) << driver << "/" << mode;
@@ -116,9 +119,9 @@ TEST_F(Bgi, DrawingBeforeInitgraphDoesNothing)
 TEST_F(Bgi, EveryResultHasItsOwnMessage)
 {
     std::set<std::string> messages;
-    for (int code : { grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grNoLoadMem, grNoScanMem,
-             grNoFloodMem, grFontNotFound, grNoFontMem, grInvalidMode, grError, grIOerror, grInvalidFont,
-             grInvalidFontNum, grInvalidVersion })
+    for (int code : { grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grNoLoadMem,
+             grNoScanMem, grNoFloodMem, grFontNotFound, grNoFontMem, grInvalidMode, grError, grIOerror,
+             grInvalidFont, grInvalidFontNum, grInvalidVersion })
         messages.insert(grapherrormsg(code));
     EXPECT_EQ(messages.size(), 16u);
     EXPECT_STREQ(grapherrormsg(-99), "Unknown graphics error");

@@ -102,7 +102,8 @@ TEST(Face, NumeralsAreCentredOnTheirAnchors)
     struct Anchor {
         int numeral, x, y;
     };
-    for (auto [numeral, x, y] : { Anchor { 12, 319, 29 }, { 3, 529, 239 }, { 6, 319, 449 }, { 9, 109, 239 } }) {
+    for (auto [numeral, x, y] :
+        { Anchor { 12, 319, 29 }, { 3, 529, 239 }, { 6, 319, 449 }, { 9, 109, 239 } }) {
         auto const box = white_around(s, x, y, 14);
         EXPECT_NEAR(box.centre_x(), x, 1.5) << numeral;
         EXPECT_NEAR(box.centre_y(), y, 1.5) << numeral;
@@ -110,7 +111,8 @@ TEST(Face, NumeralsAreCentredOnTheirAnchors)
     }
     for (int n = 1; n <= 12; ++n) {
         double const a = n * M_PI / 6;
-        EXPECT_GT(white_around(s, int(319 + 210 * std::sin(a)), int(239 - 210 * std::cos(a)), 8).pixels, 20) << n;
+        EXPECT_GT(white_around(s, int(319 + 210 * std::sin(a)), int(239 - 210 * std::cos(a)), 8).pixels, 20)
+            << n;
     }
 }
 

@@ -20,7 +20,8 @@ struct HandsCase {
 
 std::ostream& operator<<(std::ostream& out, HandsCase const& c)
 {
-    return out << c.start.hour << ":" << c.start.minute << ":" << c.start.second << " after " << c.ticks << " ticks";
+    return out << c.start.hour << ":" << c.start.minute << ":" << c.start.second << " after " << c.ticks
+               << " ticks";
 }
 
 class HandsAfterTicks : public testing::TestWithParam<HandsCase> { };
@@ -36,23 +37,16 @@ TEST_P(HandsAfterTicks, ShowTheCountedTime)
 INSTANTIATE_TEST_SUITE_P(Clock, HandsAfterTicks,
     testing::Values(
         // 3:47:20: 120°, 282°, 90° + 3 · 6°; the minute step after 40 ticks is also an hour step.
-        HandsCase { { 3, 47, 20, 0 }, 1, 20, 47, 18 },
-        HandsCase { { 3, 47, 20, 0 }, 39, 58, 47, 18 },
-        HandsCase { { 3, 47, 20, 0 }, 40, 59, -1, -1 },
-        HandsCase { { 3, 47, 20, 0 }, 41, 0, 48, 19 },
+        HandsCase { { 3, 47, 20, 0 }, 1, 20, 47, 18 }, HandsCase { { 3, 47, 20, 0 }, 39, 58, 47, 18 },
+        HandsCase { { 3, 47, 20, 0 }, 40, 59, -1, -1 }, HandsCase { { 3, 47, 20, 0 }, 41, 0, 48, 19 },
         // Second 59: the first tick ends with a minute step, no hour step.
-        HandsCase { { 10, 9, 59, 50 }, 1, 59, -1, 50 },
-        HandsCase { { 10, 9, 59, 50 }, 2, 0, 10, 50 },
+        HandsCase { { 10, 9, 59, 50 }, 1, 59, -1, 50 }, HandsCase { { 10, 9, 59, 50 }, 2, 0, 10, 50 },
         // Minutes 11, 23, 35, 47, 59 at second 59: a minute step and an hour step.
-        HandsCase { { 4, 11, 59, 0 }, 1, 59, -1, -1 },
-        HandsCase { { 4, 11, 59, 0 }, 2, 0, 12, 21 },
-        HandsCase { { 4, 23, 59, 10 }, 2, 0, 24, 22 },
-        HandsCase { { 4, 35, 59, 20 }, 2, 0, 36, 23 },
-        HandsCase { { 4, 47, 59, 30 }, 2, 0, 48, 24 },
-        HandsCase { { 4, 59, 59, 99 }, 2, 0, 0, 25 },
+        HandsCase { { 4, 11, 59, 0 }, 1, 59, -1, -1 }, HandsCase { { 4, 11, 59, 0 }, 2, 0, 12, 21 },
+        HandsCase { { 4, 23, 59, 10 }, 2, 0, 24, 22 }, HandsCase { { 4, 35, 59, 20 }, 2, 0, 36, 23 },
+        HandsCase { { 4, 47, 59, 30 }, 2, 0, 48, 24 }, HandsCase { { 4, 59, 59, 99 }, 2, 0, 0, 25 },
         // Full turns: the minute and hour hands come round to twelve.
-        HandsCase { { 11, 59, 59, 0 }, 2, 0, 0, 0 },
-        HandsCase { { 23, 59, 59, 0 }, 2, 0, 0, 0 },
+        HandsCase { { 11, 59, 59, 0 }, 2, 0, 0, 0 }, HandsCase { { 23, 59, 59, 0 }, 2, 0, 0, 0 },
         HandsCase { { 0, 0, 0, 0 }, 1, 0, 0, 0 },
         // An hour later, through 60 minute steps and 5 hour steps.
         HandsCase { { 6, 30, 15, 0 }, 3601, 15, 30, 37 }));
@@ -118,7 +112,8 @@ TEST(Clock, FirstTickAddsOnlyTheThreeHands)
     Surface hands(640, 480);
     for (auto [mark, length] : { std::pair { 40, 199 }, { 10, 170 }, { 10, 130 } }) {
         float const a = float(mark * 0.10471975511965977); // as the hands start
-        graphics::draw_line(hands, centre_x, centre_vga_y, round(float(centre_x + length * std::sin(double(a)))),
+        graphics::draw_line(hands, centre_x, centre_vga_y,
+            round(float(centre_x + length * std::sin(double(a)))),
             round(float(centre_vga_y - length * std::cos(double(a)))), 1);
     }
     for (int y = 0; y < 480; ++y) {
@@ -168,14 +163,12 @@ struct RoundCase {
 
 class RoundTable : public testing::TestWithParam<RoundCase> { };
 
-TEST_P(RoundTable, HalvesGoUp)
-{
-    EXPECT_EQ(round(GetParam().num), GetParam().expected) << GetParam().num;
-}
+TEST_P(RoundTable, HalvesGoUp) { EXPECT_EQ(round(GetParam().num), GetParam().expected) << GetParam().num; }
 
 INSTANTIATE_TEST_SUITE_P(Clock, RoundTable,
-    testing::Values(RoundCase { 2.5f, 3 }, RoundCase { 2.4999f, 2 }, RoundCase { 7.0f, 7 }, RoundCase { -2.5f, -2 },
-        RoundCase { -2.6f, -3 }, RoundCase { -0.4f, 0 }, RoundCase { 438.5f, 439 }, RoundCase { 0.0f, 0 }));
+    testing::Values(RoundCase { 2.5f, 3 }, RoundCase { 2.4999f, 2 }, RoundCase { 7.0f, 7 },
+        RoundCase { -2.5f, -2 }, RoundCase { -2.6f, -3 }, RoundCase { -0.4f, 0 }, RoundCase { 438.5f, 439 },
+        RoundCase { 0.0f, 0 }));
 
 // The colours come from 1..15 (random(15) + 1): random stays in range and
 // reaches every value, whatever the width of the C library's rand.
@@ -205,7 +198,7 @@ TEST(Clock, ColoursAreSeededFromTheCalendarTime)
     EXPECT_EQ(picture_seeded_at(1'700'000'000), first);
     Surface const other = picture_seeded_at(1'700'000'001);
     EXPECT_EQ(ink_mask(other), ink_mask(first)); // the same lines ...
-    EXPECT_NE(other, first);                     // ... in other colours
+    EXPECT_NE(other, first); // ... in other colours
 }
 
 }

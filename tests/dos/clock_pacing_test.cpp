@@ -24,8 +24,10 @@ struct PacingCase {
 
 void PrintTo(PacingCase const& c, std::ostream* out)
 {
-    *out << "start " << c.start.hour << ":" << c.start.minute << ":" << c.start.second << "." << c.start.hundredths
-         << " + " << std::chrono::duration_cast<std::chrono::milliseconds>(c.into_hundredth).count() << " ms, showing takes "
+    *out << "start " << c.start.hour << ":" << c.start.minute << ":" << c.start.second << "."
+         << c.start.hundredths << " + "
+         << std::chrono::duration_cast<std::chrono::milliseconds>(c.into_hundredth).count()
+         << " ms, showing takes "
          << std::chrono::duration_cast<std::chrono::milliseconds>(c.present_cost).count() << " ms";
 }
 

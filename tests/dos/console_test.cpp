@@ -37,7 +37,7 @@ protected:
 
 TEST_F(FakeTime, GettimeFillsTheFieldsFromTheClock)
 {
-    struct console::time t {};
+    struct console::time t { };
     console::gettime(&t);
     EXPECT_EQ(t.ti_hour, 23);
     EXPECT_EQ(t.ti_min, 59);
@@ -146,7 +146,8 @@ struct Terminal {
     {
         termios now {};
         tcgetattr(slave, &now);
-        return now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag && now.c_cc[VMIN] == before.c_cc[VMIN];
+        return now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag
+            && now.c_cc[VMIN] == before.c_cc[VMIN];
     }
     void wait_for_key_mode() const
     {

@@ -42,15 +42,17 @@ TEST_P(Line, IsOnePixelWideFromEndToEnd)
     EXPECT_EQ(s.at(x2, y2), 9);
     double const length = std::hypot(x2 - x1, y2 - y1);
     for (auto [x, y] : points) {
-        double const distance = length == 0 ? 0 : std::abs((x2 - x1) * (y1 - y) - (x1 - x) * (y2 - y1)) / length;
+        double const distance
+            = length == 0 ? 0 : std::abs((x2 - x1) * (y1 - y) - (x1 - x) * (y2 - y1)) / length;
         EXPECT_LE(distance, 0.75) << x << "," << y;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Draw, Line,
     testing::Values(LineCase { 5, 5, 30, 12 }, LineCase { 5, 5, 12, 30 }, LineCase { 30, 5, 5, 12 },
-        LineCase { 12, 5, 5, 30 }, LineCase { 30, 30, 5, 21 }, LineCase { 20, 30, 25, 2 }, LineCase { 3, 20, 35, 20 },
-        LineCase { 20, 35, 20, 3 }, LineCase { 7, 7, 7, 7 }, LineCase { 0, 0, 39, 39 }));
+        LineCase { 12, 5, 5, 30 }, LineCase { 30, 30, 5, 21 }, LineCase { 20, 30, 25, 2 },
+        LineCase { 3, 20, 35, 20 }, LineCase { 20, 35, 20, 3 }, LineCase { 7, 7, 7, 7 },
+        LineCase { 0, 0, 39, 39 }));
 
 // A hand drawn over another and then erased in black leaves nothing of
 // itself, except the pixels the two share.

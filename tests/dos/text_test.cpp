@@ -113,7 +113,8 @@ TEST(Text, VerticalTextReadsUpwards)
 TEST(Text, TextOffTheSurfaceIsClipped)
 {
     Surface s(30, 30);
-    draw_text(s, 15, -100, "12", { Face::stroked, Direction::horizontal, 1 }, { Horizontal::centre, Vertical::centre }, 15);
+    draw_text(s, 15, -100, "12", { Face::stroked, Direction::horizontal, 1 },
+        { Horizontal::centre, Vertical::centre }, 15);
     draw_text(s, -5, 15, "Clock", {}, { Horizontal::left, Vertical::centre }, 15);
     EXPECT_LE(ink_of(s).left, 1);
     EXPECT_GE(ink_of(s).top, 11);

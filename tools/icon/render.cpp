@@ -21,7 +21,8 @@ namespace {
     void applyPaint(QPainter& painter, const Paint& paint)
     {
         if (paint.stroke && paint.strokeWidth > 0)
-            painter.setPen(QPen(*paint.stroke, paint.strokeWidth, Qt::SolidLine, penCap(paint.cap), Qt::MiterJoin));
+            painter.setPen(
+                QPen(*paint.stroke, paint.strokeWidth, Qt::SolidLine, penCap(paint.cap), Qt::MiterJoin));
         else
             painter.setPen(Qt::NoPen);
         painter.setBrush(paint.fill ? QBrush(*paint.fill) : QBrush(Qt::NoBrush));

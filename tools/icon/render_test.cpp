@@ -55,10 +55,11 @@ TEST(Render, CentresAViewBoxThatIsNotSquare)
 TEST(Render, RoundCapsReachPastTheEndsAndButtCapsDoNot)
 {
     const QImage round = icon::render(
-        drawing(R"(<line x1="10" y1="16" x2="22" y2="16" stroke="#000" stroke-width="6" stroke-linecap="round"/>)"),
+        drawing(
+            R"(<line x1="10" y1="16" x2="22" y2="16" stroke="#000" stroke-width="6" stroke-linecap="round"/>)"),
         32);
-    const QImage butt
-        = icon::render(drawing(R"(<line x1="10" y1="16" x2="22" y2="16" stroke="#000" stroke-width="6"/>)"), 32);
+    const QImage butt = icon::render(
+        drawing(R"(<line x1="10" y1="16" x2="22" y2="16" stroke="#000" stroke-width="6"/>)"), 32);
     EXPECT_EQ(qAlpha(at(round, 8, 16)), 255);
     EXPECT_EQ(qAlpha(at(butt, 8, 16)), 0);
     EXPECT_EQ(qAlpha(at(butt, 11, 16)), 255);

@@ -20,7 +20,7 @@
 namespace {
 
 struct Request {
-    QTime time{10, 8, 36};
+    QTime time { 10, 8, 36 };
     bool digital = false;
     bool normal = false;
     bool panel = false;
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     forms::FakeSetter setter; // a picture never sets the machine's clock
     forms::Runtime runtime(clock, setter);
     // English designators and no real ticks: the same picture on every machine.
-    runtime.setLocaleTexts(forms::LocaleTexts{});
+    runtime.setLocaleTexts(forms::LocaleTexts {});
     runtime.setTimersManual(true);
 
     frmclock window(runtime);

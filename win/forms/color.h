@@ -17,19 +17,16 @@ constexpr BgrColor rgb(int red, int green, int blue)
 inline QColor toQColor(BgrColor bgr)
 {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
+        static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-inline BgrColor fromQColor(const QColor& colour)
-{
-    return rgb(colour.red(), colour.green(), colour.blue());
-}
+inline BgrColor fromQColor(const QColor& colour) { return rgb(colour.red(), colour.green(), colour.blue()); }
 
 namespace colors {
-inline constexpr BgrColor black = 0x000000;
-inline constexpr BgrColor white = 0xFFFFFF;
-// The button face colour forms and labels start with.
-inline constexpr BgrColor buttonFace = rgb(0xF0, 0xF0, 0xF0);
+    inline constexpr BgrColor black = 0x000000;
+    inline constexpr BgrColor white = 0xFFFFFF;
+    // The button face colour forms and labels start with.
+    inline constexpr BgrColor buttonFace = rgb(0xF0, 0xF0, 0xF0);
 }
 
 }

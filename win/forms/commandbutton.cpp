@@ -7,24 +7,24 @@ namespace forms {
 
 namespace {
 
-QPushButton& push(const Control& control) { return static_cast<QPushButton&>(control.widget()); }
+    QPushButton& push(const Control& control) { return static_cast<QPushButton&>(control.widget()); }
 
-// Outside a dialog Qt presses a focused button with Space only; Return and
-// the keypad's Enter press it too, once per key press, not per repeat.
-class PushButton : public QPushButton {
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            event->accept();
-            if (!event->isAutoRepeat())
-                click();
-            return;
+    // Outside a dialog Qt presses a focused button with Space only; Return and
+    // the keypad's Enter press it too, once per key press, not per repeat.
+    class PushButton : public QPushButton {
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+            if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                event->accept();
+                if (!event->isAutoRepeat())
+                    click();
+                return;
+            }
+            QPushButton::keyPressEvent(event);
         }
-        QPushButton::keyPressEvent(event);
-    }
-};
+    };
 
 }
 

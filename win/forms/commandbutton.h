@@ -10,11 +10,11 @@
 namespace forms {
 
 struct CommandButtonDesign {
-    QString caption{};
-    TwipsRect place{0, 0, 1215, 495};
+    QString caption {};
+    TwipsRect place { 0, 0, 1215, 495 };
     bool enabled = true;
     bool visible = true;
-    Font font{};
+    Font font {};
 };
 
 // A push button; Click comes from the mouse, Space, Return or Enter on it

@@ -66,7 +66,7 @@ void Control::move(float left, float top)
 void Control::move(float left, float top, float width, float height)
 {
     const Scale scale = m_container.scale();
-    m_place = {scale.toTwips(left), scale.toTwips(top), scale.toTwips(width), scale.toTwips(height)};
+    m_place = { scale.toTwips(left), scale.toTwips(top), scale.toTwips(width), scale.toTwips(height) };
     applyPlace();
 }
 

@@ -9,11 +9,9 @@ namespace forms {
 class Container;
 
 // Controls of one kind under one name, reached by index: labnum[0] ... labnum[11].
-template<typename ControlType>
-class ControlArray {
+template <typename ControlType> class ControlArray {
 public:
-    template<typename Design>
-    ControlArray(Container& container, const std::vector<Design>& designs)
+    template <typename Design> ControlArray(Container& container, const std::vector<Design>& designs)
     {
         m_controls.reserve(designs.size());
         for (const auto& design : designs)

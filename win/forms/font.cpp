@@ -27,10 +27,10 @@ void installFontSubstitutes()
     // Faces of Debian's fonts-liberation2 and fonts-dejavu-core that come
     // closest in shape and width.
     const Substitute substitutes[] = {
-        {"Times New Roman", {"Liberation Serif", "DejaVu Serif"}},
-        {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
-        {"Myriad Condensed", {"DejaVu Sans Condensed", "Liberation Sans Narrow", "Liberation Sans"}},
-        {"Newtron ICG Alt", {"DejaVu Serif Condensed", "DejaVu Serif"}},
+        { "Times New Roman", { "Liberation Serif", "DejaVu Serif" } },
+        { "MS Sans Serif", { "Liberation Sans", "DejaVu Sans" } },
+        { "Myriad Condensed", { "DejaVu Sans Condensed", "Liberation Sans Narrow", "Liberation Sans" } },
+        { "Newtron ICG Alt", { "DejaVu Serif Condensed", "DejaVu Serif" } },
     };
     for (const auto& substitute : substitutes) {
         const QString face = QString::fromLatin1(substitute.face);

@@ -16,18 +16,19 @@ namespace forms {
 
 namespace {
 
-Qt::WindowFlags flagsFor(const FormDesign& design)
-{
-    Qt::WindowFlags flags = Qt::Window;
-    if (design.borderStyle == BorderStyle::None)
-        return flags | Qt::FramelessWindowHint;
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (design.minButton)
-        flags |= Qt::WindowMinimizeButtonHint;
-    if (design.maxButton)
-        flags |= Qt::WindowMaximizeButtonHint;
-    return flags;
-}
+    Qt::WindowFlags flagsFor(const FormDesign& design)
+    {
+        Qt::WindowFlags flags = Qt::Window;
+        if (design.borderStyle == BorderStyle::None)
+            return flags | Qt::FramelessWindowHint;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint;
+        if (design.minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (design.maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
+        return flags;
+    }
 
 }
 
@@ -47,10 +48,11 @@ Form::Form(Runtime& runtime, const FormDesign& design)
     m_window->setFont(toQFont(design.font));
     if (!design.icon.isNull())
         m_window->setWindowIcon(design.icon);
-    attachSurface(m_window->canvas(), Scale{design.scaleMode}, design.backColor);
+    attachSurface(m_window->canvas(), Scale { design.scaleMode }, design.backColor);
     applySize();
     if (design.clientLeft || design.clientTop) {
-        const QPoint at(twipsToWholePixels(design.clientLeft.value_or(0)), twipsToWholePixels(design.clientTop.value_or(0)));
+        const QPoint at(twipsToWholePixels(design.clientLeft.value_or(0)),
+            twipsToWholePixels(design.clientTop.value_or(0)));
         m_window->move(at - QPoint(0, m_window->menuBarHeight()));
     }
 }
@@ -148,7 +150,10 @@ void Form::setLeft(float twips) { m_window->move(twipsToWholePixels(twips), m_wi
 void Form::setTop(float twips) { m_window->move(m_window->frameGeometry().x(), twipsToWholePixels(twips)); }
 
 float Form::scaleWidth() const { return static_cast<float>(scale().fromPixels(m_window->canvas().width())); }
-float Form::scaleHeight() const { return static_cast<float>(scale().fromPixels(m_window->canvas().height())); }
+float Form::scaleHeight() const
+{
+    return static_cast<float>(scale().fromPixels(m_window->canvas().height()));
+}
 
 QSize Form::frameMargins() const
 {
@@ -165,10 +170,12 @@ void Form::applySize()
         m_runtime.frameReported(reported);
     const QSize margins = frameMargins();
     const int bar = m_window->menuBarHeight();
-    const int innerWidth = std::max(1, m_outerWidth ? twipsToWholePixels(*m_outerWidth) - margins.width()
-                                                    : twipsToWholePixels(m_designWidth));
-    const int innerHeight = std::max(1, m_outerHeight ? twipsToWholePixels(*m_outerHeight) - margins.height() - bar
-                                                      : twipsToWholePixels(m_designHeight));
+    const int innerWidth = std::max(1,
+        m_outerWidth ? twipsToWholePixels(*m_outerWidth) - margins.width()
+                     : twipsToWholePixels(m_designWidth));
+    const int innerHeight = std::max(1,
+        m_outerHeight ? twipsToWholePixels(*m_outerHeight) - margins.height() - bar
+                      : twipsToWholePixels(m_designHeight));
     FormCanvas& canvas = m_window->canvas();
     if (m_borderStyle == BorderStyle::Sizable) {
         canvas.setMinimumSize(0, 0);
@@ -233,9 +240,9 @@ void Form::surfacePressed(int button, int shift, double xPixels, double yPixels)
         return;
     const Scale scale = this->scale();
     Form_MouseDown(button, shift, static_cast<float>(scale.fromPixels(xPixels)),
-                   static_cast<float>(scale.fromPixels(yPixels)));
+        static_cast<float>(scale.fromPixels(yPixels)));
 }
 
-void Form::Form_MouseDown(int, int, float, float) {}
+void Form::Form_MouseDown(int, int, float, float) { }
 
 }

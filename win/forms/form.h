@@ -32,11 +32,11 @@ enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
 
 // A form's properties as designed. Sizes and places in twips.
 struct FormDesign {
-    QString caption{};
-    double clientWidth = 4680;  // inner area
+    QString caption {};
+    double clientWidth = 4680; // inner area
     double clientHeight = 3195;
-    std::optional<double> clientLeft{}; // screen place of the inner area
-    std::optional<double> clientTop{};
+    std::optional<double> clientLeft {}; // screen place of the inner area
+    std::optional<double> clientTop {};
     ScaleMode scaleMode = ScaleMode::Twips;
     bool autoRedraw = false;
     FillStyle fillStyle = FillStyle::Transparent;
@@ -46,8 +46,8 @@ struct FormDesign {
     BorderStyle borderStyle = BorderStyle::Sizable;
     bool maxButton = true;
     bool minButton = true;
-    Font font{};
-    QIcon icon{};
+    Font font {};
+    QIcon icon {};
 };
 
 // A top-level window. Derive a program's form from it, declare its controls as
@@ -139,20 +139,27 @@ public:
     void surfacePressed(int button, int shift, double xPixels, double yPixels);
 
 protected:
-    virtual void Form_Load() {}
-    virtual void Form_Activate() {}
+    virtual void Form_Load() { }
+    virtual void Form_Activate() { }
     virtual void Form_MouseDown(int button, int shift, float x, float y);
-    virtual void Form_Unload() {}
+    virtual void Form_Unload() { }
 
     // Runtime functions with this form's runtime.
     QDateTime Now() const { return m_runtime.Now(); }
     QDate Date() const { return m_runtime.Date(); }
     QTime Time() const { return m_runtime.Time(); }
-    QString Format(const QDateTime& moment, const QString& pattern) const { return m_runtime.Format(moment, pattern); }
-    QString Format(const QTime& time, const QString& pattern) const { return m_runtime.Format(time, pattern); }
+    QString Format(const QDateTime& moment, const QString& pattern) const
+    {
+        return m_runtime.Format(moment, pattern);
+    }
+    QString Format(const QTime& time, const QString& pattern) const
+    {
+        return m_runtime.Format(time, pattern);
+    }
     QString ShortDate(const QDate& date) const { return m_runtime.ShortDate(date); }
     void Beep() { m_runtime.Beep(); }
-    MsgBoxResult MsgBox(const QString& prompt, MsgBoxStyle style = MsgBoxStyle::OkOnly, const QString& title = {})
+    MsgBoxResult MsgBox(
+        const QString& prompt, MsgBoxStyle style = MsgBoxStyle::OkOnly, const QString& title = {})
     {
         return m_runtime.MsgBox(prompt, style, title);
     }
@@ -168,7 +175,7 @@ private:
     QSize frameMargins() const;
 
     Runtime& m_runtime;
-    double m_designWidth;  // inner area as designed, twips
+    double m_designWidth; // inner area as designed, twips
     double m_designHeight;
     BorderStyle m_borderStyle;
     std::unique_ptr<FormWindow> m_window;

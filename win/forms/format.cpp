@@ -8,204 +8,220 @@ namespace forms {
 
 LocaleTexts LocaleTexts::fromLocale(const QLocale& locale)
 {
-    return LocaleTexts{locale.amText(), locale.pmText(), locale};
+    return LocaleTexts { locale.amText(), locale.pmText(), locale };
 }
 
 namespace {
 
-enum class Kind {
-    Literal,
-    Hour,        // h, hh
-    Minute,      // n, nn, or m, mm in a time position
-    MonthOrMinute, // m, mm: resolved after tokenising
-    Month,       // mmm, mmmm
-    Second,      // s, ss
-    Day,         // d, dd, ddd, dddd
-    Year,        // yy, yyyy
-    LocaleAmPm,  // AMPM
-    LiteralAmPm, // AM/PM, am/pm, A/P, a/p; the text holds the two forms
-};
-
-struct Token {
-    Kind kind;
-    int width = 1;
-    QString text; // the literal, or "AM|PM" for LiteralAmPm
-};
-
-bool startsWith(const QString& pattern, qsizetype at, QLatin1StringView word, Qt::CaseSensitivity cs)
-{
-    return QStringView(pattern).mid(at).startsWith(word, cs);
-}
-
-qsizetype runLength(const QString& pattern, qsizetype at)
-{
-    const QChar c = pattern[at].toLower();
-    qsizetype end = at;
-    while (end < pattern.size() && pattern[end].toLower() == c)
-        ++end;
-    return end - at;
-}
-
-std::vector<Token> tokenise(const QString& pattern)
-{
-    std::vector<Token> tokens;
-    auto literal = [&](const QString& text) {
-        if (!tokens.empty() && tokens.back().kind == Kind::Literal)
-            tokens.back().text += text;
-        else
-            tokens.push_back({Kind::Literal, 0, text});
+    enum class Kind {
+        Literal,
+        Hour, // h, hh
+        Minute, // n, nn, or m, mm in a time position
+        MonthOrMinute, // m, mm: resolved after tokenising
+        Month, // mmm, mmmm
+        Second, // s, ss
+        Day, // d, dd, ddd, dddd
+        Year, // yy, yyyy
+        LocaleAmPm, // AMPM
+        LiteralAmPm, // AM/PM, am/pm, A/P, a/p; the text holds the two forms
     };
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        const QChar c = pattern[i];
-        if (startsWith(pattern, i, QLatin1StringView("AMPM"), Qt::CaseInsensitive)) {
-            tokens.push_back({Kind::LocaleAmPm, 4, {}});
-            i += 4;
-        } else if (startsWith(pattern, i, QLatin1StringView("AM/PM"), Qt::CaseInsensitive)) {
-            tokens.push_back({Kind::LiteralAmPm, 5, pattern.mid(i, 2) + u'|' + pattern.mid(i + 3, 2)});
-            i += 5;
-        } else if (startsWith(pattern, i, QLatin1StringView("A/P"), Qt::CaseInsensitive)) {
-            tokens.push_back({Kind::LiteralAmPm, 3, pattern.mid(i, 1) + u'|' + pattern.mid(i + 2, 1)});
-            i += 3;
-        } else if (c == u'"') {
-            const qsizetype close = pattern.indexOf(u'"', i + 1);
-            const qsizetype end = close < 0 ? pattern.size() : close;
-            literal(pattern.mid(i + 1, end - i - 1));
-            i = end + 1;
-        } else if (c == u'\\') {
-            if (i + 1 < pattern.size())
-                literal(QString(pattern[i + 1]));
-            i += 2;
-        } else {
-            const QChar lower = c.toLower();
-            const qsizetype run = runLength(pattern, i);
-            auto take = [&](Kind kind, qsizetype width) {
-                tokens.push_back({kind, static_cast<int>(width), {}});
-                i += width;
-            };
-            if (lower == u'h')
-                take(Kind::Hour, std::min<qsizetype>(run, 2));
-            else if (lower == u'n')
-                take(Kind::Minute, std::min<qsizetype>(run, 2));
-            else if (lower == u's')
-                take(Kind::Second, std::min<qsizetype>(run, 2));
-            else if (lower == u'm')
-                take(run >= 3 ? Kind::Month : Kind::MonthOrMinute, std::min<qsizetype>(run, 4));
-            else if (lower == u'd')
-                take(Kind::Day, std::min<qsizetype>(run, 4));
-            else if (lower == u'y')
-                take(Kind::Year, run >= 3 ? 4 : 2);
-            else {
-                literal(QString(c));
-                ++i;
+
+    struct Token {
+        Kind kind;
+        int width = 1;
+        QString text; // the literal, or "AM|PM" for LiteralAmPm
+    };
+
+    bool startsWith(const QString& pattern, qsizetype at, QLatin1StringView word, Qt::CaseSensitivity cs)
+    {
+        return QStringView(pattern).mid(at).startsWith(word, cs);
+    }
+
+    qsizetype runLength(const QString& pattern, qsizetype at)
+    {
+        const QChar c = pattern[at].toLower();
+        qsizetype end = at;
+        while (end < pattern.size() && pattern[end].toLower() == c)
+            ++end;
+        return end - at;
+    }
+
+    std::vector<Token> tokenise(const QString& pattern)
+    {
+        std::vector<Token> tokens;
+        auto literal = [&](const QString& text) {
+            if (!tokens.empty() && tokens.back().kind == Kind::Literal)
+                tokens.back().text += text;
+            else
+                tokens.push_back({ Kind::Literal, 0, text });
+        };
+        qsizetype i = 0;
+        while (i < pattern.size()) {
+            const QChar c = pattern[i];
+            if (startsWith(pattern, i, QLatin1StringView("AMPM"), Qt::CaseInsensitive)) {
+                tokens.push_back({ Kind::LocaleAmPm, 4, {} });
+                i += 4;
+            } else if (startsWith(pattern, i, QLatin1StringView("AM/PM"), Qt::CaseInsensitive)) {
+                tokens.push_back({ Kind::LiteralAmPm, 5, pattern.mid(i, 2) + u'|' + pattern.mid(i + 3, 2) });
+                i += 5;
+            } else if (startsWith(pattern, i, QLatin1StringView("A/P"), Qt::CaseInsensitive)) {
+                tokens.push_back({ Kind::LiteralAmPm, 3, pattern.mid(i, 1) + u'|' + pattern.mid(i + 2, 1) });
+                i += 3;
+            } else if (c == u'"') {
+                const qsizetype close = pattern.indexOf(u'"', i + 1);
+                const qsizetype end = close < 0 ? pattern.size() : close;
+                literal(pattern.mid(i + 1, end - i - 1));
+                i = end + 1;
+            } else if (c == u'\\') {
+                if (i + 1 < pattern.size())
+                    literal(QString(pattern[i + 1]));
+                i += 2;
+            } else {
+                const QChar lower = c.toLower();
+                const qsizetype run = runLength(pattern, i);
+                auto take = [&](Kind kind, qsizetype width) {
+                    tokens.push_back({ kind, static_cast<int>(width), {} });
+                    i += width;
+                };
+                if (lower == u'h')
+                    take(Kind::Hour, std::min<qsizetype>(run, 2));
+                else if (lower == u'n')
+                    take(Kind::Minute, std::min<qsizetype>(run, 2));
+                else if (lower == u's')
+                    take(Kind::Second, std::min<qsizetype>(run, 2));
+                else if (lower == u'm')
+                    take(run >= 3 ? Kind::Month : Kind::MonthOrMinute, std::min<qsizetype>(run, 4));
+                else if (lower == u'd')
+                    take(Kind::Day, std::min<qsizetype>(run, 4));
+                else if (lower == u'y')
+                    take(Kind::Year, run >= 3 ? 4 : 2);
+                else {
+                    literal(QString(c));
+                    ++i;
+                }
             }
         }
-    }
-    // m and mm mean minutes right after an hour or right before a second.
-    for (std::size_t k = 0; k < tokens.size(); ++k) {
-        if (tokens[k].kind != Kind::MonthOrMinute)
-            continue;
-        bool minute = false;
-        for (std::size_t back = k; back-- > 0;) {
-            if (tokens[back].kind == Kind::Literal)
+        // m and mm mean minutes right after an hour or right before a second.
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            if (tokens[k].kind != Kind::MonthOrMinute)
                 continue;
-            minute = tokens[back].kind == Kind::Hour;
-            break;
-        }
-        for (std::size_t ahead = k + 1; !minute && ahead < tokens.size(); ++ahead) {
-            if (tokens[ahead].kind == Kind::Literal)
-                continue;
-            minute = tokens[ahead].kind == Kind::Second;
-            break;
-        }
-        tokens[k].kind = minute ? Kind::Minute : Kind::Month;
-    }
-    return tokens;
-}
-
-QString number(int value, int width)
-{
-    return width >= 2 ? QString::number(value).rightJustified(2, u'0') : QString::number(value);
-}
-
-QString formatTokens(const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
-{
-    const std::vector<Token> tokens = tokenise(pattern);
-    bool twelveHour = false;
-    for (const Token& token : tokens)
-        twelveHour = twelveHour || token.kind == Kind::LocaleAmPm || token.kind == Kind::LiteralAmPm;
-
-    const bool morning = time.hour() < 12;
-    QString out;
-    for (const Token& token : tokens) {
-        switch (token.kind) {
-        case Kind::Literal: out += token.text; break;
-        case Kind::Hour: {
-            int hour = time.hour();
-            if (twelveHour) {
-                hour %= 12;
-                if (hour == 0)
-                    hour = 12;
+            bool minute = false;
+            for (std::size_t back = k; back-- > 0;) {
+                if (tokens[back].kind == Kind::Literal)
+                    continue;
+                minute = tokens[back].kind == Kind::Hour;
+                break;
             }
-            out += number(hour, token.width);
-            break;
+            for (std::size_t ahead = k + 1; !minute && ahead < tokens.size(); ++ahead) {
+                if (tokens[ahead].kind == Kind::Literal)
+                    continue;
+                minute = tokens[ahead].kind == Kind::Second;
+                break;
+            }
+            tokens[k].kind = minute ? Kind::Minute : Kind::Month;
         }
-        case Kind::Minute: out += number(time.minute(), token.width); break;
-        case Kind::Second: out += number(time.second(), token.width); break;
-        case Kind::Day:
-            if (token.width <= 2)
-                out += number(date.day(), token.width);
-            else
-                out += texts.locale.dayName(date.dayOfWeek(), token.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-            break;
-        case Kind::MonthOrMinute:
-        case Kind::Month:
-            if (token.width <= 2)
-                out += number(date.month(), token.width);
-            else
-                out += texts.locale.monthName(date.month(), token.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
-            break;
-        case Kind::Year:
-            out += token.width == 2 ? number(date.year() % 100, 2) : QString::number(date.year());
-            break;
-        case Kind::LocaleAmPm: out += morning ? texts.amDesignator : texts.pmDesignator; break;
-        case Kind::LiteralAmPm: out += token.text.section(u'|', morning ? 0 : 1, morning ? 0 : 1); break;
-        }
+        return tokens;
     }
-    return out;
-}
 
-QString longTime(const QTime& time, const LocaleTexts& texts)
-{
-    const bool hasDesignators = !texts.amDesignator.isEmpty() || !texts.pmDesignator.isEmpty();
-    return formatTokens({}, time, hasDesignators ? QStringLiteral("h:nn:ss AMPM") : QStringLiteral("hh:nn:ss"), texts);
-}
+    QString number(int value, int width)
+    {
+        return width >= 2 ? QString::number(value).rightJustified(2, u'0') : QString::number(value);
+    }
 
-std::optional<QString> namedFormat(const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
-{
-    const QString name = pattern.trimmed().toLower();
-    if (name == u"short date")
-        return ShortDate(date, texts);
-    if (name == u"long date")
-        return texts.locale.toString(date, QLocale::LongFormat);
-    if (name == u"long time")
-        return longTime(time, texts);
-    if (name == u"short time")
-        return formatTokens(date, time, QStringLiteral("hh:nn"), texts);
-    if (name == u"general date") {
-        if (time == QTime(0, 0))
+    QString formatTokens(
+        const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
+    {
+        const std::vector<Token> tokens = tokenise(pattern);
+        bool twelveHour = false;
+        for (const Token& token : tokens)
+            twelveHour = twelveHour || token.kind == Kind::LocaleAmPm || token.kind == Kind::LiteralAmPm;
+
+        const bool morning = time.hour() < 12;
+        QString out;
+        for (const Token& token : tokens) {
+            switch (token.kind) {
+            case Kind::Literal:
+                out += token.text;
+                break;
+            case Kind::Hour: {
+                int hour = time.hour();
+                if (twelveHour) {
+                    hour %= 12;
+                    if (hour == 0)
+                        hour = 12;
+                }
+                out += number(hour, token.width);
+                break;
+            }
+            case Kind::Minute:
+                out += number(time.minute(), token.width);
+                break;
+            case Kind::Second:
+                out += number(time.second(), token.width);
+                break;
+            case Kind::Day:
+                if (token.width <= 2)
+                    out += number(date.day(), token.width);
+                else
+                    out += texts.locale.dayName(
+                        date.dayOfWeek(), token.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                break;
+            case Kind::MonthOrMinute:
+            case Kind::Month:
+                if (token.width <= 2)
+                    out += number(date.month(), token.width);
+                else
+                    out += texts.locale.monthName(
+                        date.month(), token.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                break;
+            case Kind::Year:
+                out += token.width == 2 ? number(date.year() % 100, 2) : QString::number(date.year());
+                break;
+            case Kind::LocaleAmPm:
+                out += morning ? texts.amDesignator : texts.pmDesignator;
+                break;
+            case Kind::LiteralAmPm:
+                out += token.text.section(u'|', morning ? 0 : 1, morning ? 0 : 1);
+                break;
+            }
+        }
+        return out;
+    }
+
+    QString longTime(const QTime& time, const LocaleTexts& texts)
+    {
+        const bool hasDesignators = !texts.amDesignator.isEmpty() || !texts.pmDesignator.isEmpty();
+        return formatTokens(
+            {}, time, hasDesignators ? QStringLiteral("h:nn:ss AMPM") : QStringLiteral("hh:nn:ss"), texts);
+    }
+
+    std::optional<QString> namedFormat(
+        const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
+    {
+        const QString name = pattern.trimmed().toLower();
+        if (name == u"short date")
             return ShortDate(date, texts);
-        return ShortDate(date, texts) + u' ' + longTime(time, texts);
+        if (name == u"long date")
+            return texts.locale.toString(date, QLocale::LongFormat);
+        if (name == u"long time")
+            return longTime(time, texts);
+        if (name == u"short time")
+            return formatTokens(date, time, QStringLiteral("hh:nn"), texts);
+        if (name == u"general date") {
+            if (time == QTime(0, 0))
+                return ShortDate(date, texts);
+            return ShortDate(date, texts) + u' ' + longTime(time, texts);
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
 
-QString formatMoment(const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
-{
-    if (auto named = namedFormat(date, time, pattern, texts))
-        return *named;
-    return formatTokens(date, time, pattern, texts);
-}
+    QString formatMoment(
+        const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
+    {
+        if (auto named = namedFormat(date, time, pattern, texts))
+            return *named;
+        return formatTokens(date, time, pattern, texts);
+    }
 
 }
 

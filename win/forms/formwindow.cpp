@@ -11,27 +11,31 @@ namespace forms {
 
 namespace {
 
-int buttonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return LeftButton;
-    case Qt::RightButton: return RightButton;
-    case Qt::MiddleButton: return MiddleButton;
-    default: return 0;
+    int buttonOf(Qt::MouseButton button)
+    {
+        switch (button) {
+        case Qt::LeftButton:
+            return LeftButton;
+        case Qt::RightButton:
+            return RightButton;
+        case Qt::MiddleButton:
+            return MiddleButton;
+        default:
+            return 0;
+        }
     }
-}
 
-int shiftOf(Qt::KeyboardModifiers modifiers)
-{
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= ShiftMask;
-    if (modifiers & Qt::ControlModifier)
-        shift |= CtrlMask;
-    if (modifiers & Qt::AltModifier)
-        shift |= AltMask;
-    return shift;
-}
+    int shiftOf(Qt::KeyboardModifiers modifiers)
+    {
+        int shift = 0;
+        if (modifiers & Qt::ShiftModifier)
+            shift |= ShiftMask;
+        if (modifiers & Qt::ControlModifier)
+            shift |= CtrlMask;
+        if (modifiers & Qt::AltModifier)
+            shift |= AltMask;
+        return shift;
+    }
 
 }
 

@@ -7,14 +7,14 @@ namespace forms {
 
 namespace {
 
-// Presses on the frame stay with it instead of reaching the form below.
-class FrameWidget : public QGroupBox {
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-};
+    // Presses on the frame stay with it instead of reaching the form below.
+    class FrameWidget : public QGroupBox {
+    protected:
+        void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+        void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    };
 
-QGroupBox& box(const Control& control) { return static_cast<QGroupBox&>(control.widget()); }
+    QGroupBox& box(const Control& control) { return static_cast<QGroupBox&>(control.widget()); }
 
 }
 
@@ -25,7 +25,7 @@ Frame::Frame(Container& container, const FrameDesign& design)
     group.setTitle(design.caption);
     group.setFont(toQFont(design.font));
     group.setAutoFillBackground(true);
-    attachSurface(group, Scale{ScaleMode::Twips}, container.backColor());
+    attachSurface(group, Scale { ScaleMode::Twips }, container.backColor());
     setVisible(design.visible);
 }
 

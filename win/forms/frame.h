@@ -9,10 +9,10 @@
 namespace forms {
 
 struct FrameDesign {
-    QString caption{};
-    TwipsRect place{0, 0, 1695, 1215};
+    QString caption {};
+    TwipsRect place { 0, 0, 1695, 1215 };
     bool visible = true;
-    Font font{};
+    Font font {};
 };
 
 // A captioned box holding controls; its children's places are in twips from

@@ -16,32 +16,33 @@ int Second(const QDateTime& moment) { return Second(moment.time()); }
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// Reads the digits of a &H or &O number; 4 digits or fewer are a 16-bit
-// value, more a 32-bit one, both as two's complement (so "&HFFFF" is -1).
-double readRadixNumber(const QString& text, qsizetype from, int radix)
-{
-    unsigned long long value = 0;
-    int digits = 0;
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (isBlank(c))
-            continue;
-        const int digit = c.isDigit() ? c.digitValue()
-            : (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F') ? c.toUpper().unicode() - u'A' + 10
-                                                                            : -1;
-        if (digit < 0 || digit >= radix)
-            break;
-        value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
-        ++digits;
-        if (value > 0xFFFFFFFFull)
-            throw std::overflow_error("Overflow");
+    // Reads the digits of a &H or &O number; 4 digits or fewer are a 16-bit
+    // value, more a 32-bit one, both as two's complement (so "&HFFFF" is -1).
+    double readRadixNumber(const QString& text, qsizetype from, int radix)
+    {
+        unsigned long long value = 0;
+        int digits = 0;
+        for (qsizetype i = from; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (isBlank(c))
+                continue;
+            const int digit = c.isDigit() ? c.digitValue()
+                : (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F')
+                ? c.toUpper().unicode() - u'A' + 10
+                : -1;
+            if (digit < 0 || digit >= radix)
+                break;
+            value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(digit);
+            ++digits;
+            if (value > 0xFFFFFFFFull)
+                throw std::overflow_error("Overflow");
+        }
+        if (value <= 0xFFFF && digits <= (radix == 16 ? 4 : 6))
+            return static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
+        return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
     }
-    if (value <= 0xFFFF && digits <= (radix == 16 ? 4 : 6))
-        return static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
-    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-}
 
 }
 
@@ -122,7 +123,8 @@ int CInt(double value)
 {
     // nearbyint rounds a half to the even neighbour in the default mode.
     const double rounded = std::nearbyint(value);
-    if (!(rounded >= std::numeric_limits<std::int16_t>::min() && rounded <= std::numeric_limits<std::int16_t>::max()))
+    if (!(rounded >= std::numeric_limits<std::int16_t>::min()
+            && rounded <= std::numeric_limits<std::int16_t>::max()))
         throw std::overflow_error("Overflow");
     return static_cast<int>(rounded);
 }

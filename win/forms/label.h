@@ -13,11 +13,11 @@ namespace forms {
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 
 struct LabelDesign {
-    QString caption{};
-    TwipsRect place{0, 0, 1215, 255};
+    QString caption {};
+    TwipsRect place { 0, 0, 1215, 255 };
     bool autoSize = false;
     Alignment alignment = Alignment::Left;
-    Font font{};
+    Font font {};
     bool visible = true;
     bool transparent = false; // BackStyle 0; otherwise filled with the container's colour
     BgrColor foreColor = colors::black;

@@ -27,13 +27,12 @@ Line::~Line() { m_container.lineLayer().remove(*this); }
 
 namespace {
 
-// Equal as stored: a value read back must be the one written, even -0.
-bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+    // Equal as stored: a value read back must be the one written, even -0.
+    bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 }
 
-template<typename Value>
-void Line::change(Value& member, Value value)
+template <typename Value> void Line::change(Value& member, Value value)
 {
     if constexpr (std::is_same_v<Value, float>) {
         if (same(member, value))

@@ -46,7 +46,7 @@ public:
 
 private:
     // Sets a member; a value equal to the present one changes nothing.
-    template<typename Value> void change(Value& member, Value value);
+    template <typename Value> void change(Value& member, Value value);
 
     Container& m_container;
     float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;

@@ -15,9 +15,9 @@ namespace forms {
 
 namespace {
 
-const QEvent::Type closeBatchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+    const QEvent::Type closeBatchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-QRect pixelsOf(const Line& line) { return boundsOf(line).toAlignedRect(); }
+    QRect pixelsOf(const Line& line) { return boundsOf(line).toAlignedRect(); }
 
 }
 
@@ -40,7 +40,8 @@ void LineLayer::remove(const Line& line)
 {
     std::erase(m_lines, &line);
     QRegion damage(pixelsOf(line));
-    const auto moved = std::find_if(m_moved.begin(), m_moved.end(), [&](const Moved& m) { return m.line == &line; });
+    const auto moved
+        = std::find_if(m_moved.begin(), m_moved.end(), [&](const Moved& m) { return m.line == &line; });
     if (moved != m_moved.end()) {
         for (const QRect& shown : moved->shown)
             damage += shown;
@@ -54,7 +55,7 @@ void LineLayer::lineChanging(const Line& line)
     if (std::any_of(m_moved.begin(), m_moved.end(), [&](const Moved& m) { return m.line == &line; }))
         return;
     const QRect before = pixelsOf(line);
-    m_moved.push_back({&line, {before}});
+    m_moved.push_back({ &line, { before } });
     if (!m_closePosted) {
         m_closePosted = true;
         QCoreApplication::postEvent(this, new QEvent(closeBatchEvent));

@@ -17,7 +17,7 @@ namespace forms {
 class Form;
 
 struct MenuDesign {
-    QString caption{};           // '&' marks the mnemonic
+    QString caption {}; // '&' marks the mnemonic
     QKeySequence shortcut = {};
     bool checked = false;
     bool enabled = true;

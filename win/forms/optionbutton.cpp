@@ -6,7 +6,7 @@ namespace forms {
 
 namespace {
 
-QRadioButton& radio(const Control& control) { return static_cast<QRadioButton&>(control.widget()); }
+    QRadioButton& radio(const Control& control) { return static_cast<QRadioButton&>(control.widget()); }
 
 }
 

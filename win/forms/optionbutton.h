@@ -10,12 +10,12 @@
 namespace forms {
 
 struct OptionButtonDesign {
-    QString caption{};
-    TwipsRect place{0, 0, 1215, 255};
+    QString caption {};
+    TwipsRect place { 0, 0, 1215, 255 };
     bool value = false;
     bool enabled = true;
     bool visible = true;
-    Font font{};
+    Font font {};
 };
 
 // A round choice button. The option buttons of one container form a group:

@@ -29,7 +29,7 @@ QTime Runtime::Time() const { return m_clock.now().time(); }
 std::optional<ClockRefusal> Runtime::SetTime(QTime time)
 {
     if (!time.isValid())
-        return ClockRefusal{QStringLiteral("Not a time of day")};
+        return ClockRefusal { QStringLiteral("Not a time of day") };
     auto refusal = m_setter.setTimeOfDay(time);
     if (!refusal) {
         for (Timer* timer : m_timers)
@@ -42,7 +42,7 @@ std::optional<ClockRefusal> Runtime::SetTime(const QString& text)
 {
     const auto time = TimeValue(text, m_localeTexts);
     if (!time)
-        return ClockRefusal{QStringLiteral("Not a time of day: \"%1\"").arg(text)};
+        return ClockRefusal { QStringLiteral("Not a time of day: \"%1\"").arg(text) };
     return SetTime(*time);
 }
 

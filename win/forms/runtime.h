@@ -70,8 +70,8 @@ public:
     // A modal message box with the prompt, an OK button and the title; returns
     // when it is closed. Timers keep firing while it is open. Showing it does
     // not raise any form's Activate.
-    MsgBoxResult MsgBox(const QString& prompt, MsgBoxStyle style = MsgBoxStyle::OkOnly,
-                        const QString& title = {});
+    MsgBoxResult MsgBox(
+        const QString& prompt, MsgBoxStyle style = MsgBoxStyle::OkOnly, const QString& title = {});
     void setMsgBoxHook(MsgBoxHook hook) { m_msgBoxHook = std::move(hook); }
 
     // Used by Form::PopupMenu. The default runs QMenu::exec at the position.
@@ -114,7 +114,7 @@ private:
     Form* m_activeForm = nullptr;
     std::vector<Timer*> m_timers;
     bool m_timersManual = false;
-    QSize m_frame{0, 0};
+    QSize m_frame { 0, 0 };
 };
 
 }

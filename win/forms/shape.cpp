@@ -9,31 +9,31 @@ namespace forms {
 
 namespace {
 
-class ShapeWidget : public QWidget {
-public:
-    explicit ShapeWidget(const Shape& shape)
-        : m_shape(shape)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    class ShapeWidget : public QWidget {
+    public:
+        explicit ShapeWidget(const Shape& shape)
+            : m_shape(shape)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const int width = std::max(1, m_shape.borderWidth());
-        QPen pen(toQColor(m_shape.borderColor()), width);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        // The outline lies inside the shape's rectangle.
-        const double inset = width / 2.0;
-        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-    }
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            const int width = std::max(1, m_shape.borderWidth());
+            QPen pen(toQColor(m_shape.borderColor()), width);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            // The outline lies inside the shape's rectangle.
+            const double inset = width / 2.0;
+            painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        }
 
-private:
-    const Shape& m_shape;
-};
+    private:
+        const Shape& m_shape;
+    };
 
 }
 

@@ -6,7 +6,7 @@
 namespace forms {
 
 struct ShapeDesign {
-    TwipsRect place{0, 0, 1215, 855};
+    TwipsRect place { 0, 0, 1215, 855 };
     BgrColor borderColor = colors::black;
     int borderWidth = 1;
     bool visible = true;

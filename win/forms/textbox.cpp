@@ -1,95 +1,98 @@
 #include "textbox.h"
 
 #include <QFocusEvent>
-#include <QShowEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QValidator>
 
 namespace forms {
 
 namespace {
 
-// Limits what the user types; what the program writes is never cut.
-class LengthValidator : public QValidator {
-public:
-    explicit LengthValidator(int maxLength, QObject* parent)
-        : QValidator(parent)
-        , m_maxLength(maxLength)
-    {
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        return m_maxLength <= 0 || input.size() <= m_maxLength ? Acceptable : Invalid;
-    }
-
-private:
-    int m_maxLength;
-};
-
-class TextBoxWidget : public QLineEdit {
-public:
-    explicit TextBoxWidget(TextBox& box)
-        : m_box(box)
-    {
-    }
-
-    std::function<void()> onShown;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        if (onShown)
-            onShown();
-        QLineEdit::showEvent(event);
-    }
-
-    // The focus leaving with its window (another window, a modal one, a
-    // menu) and coming back to the same field is not a new visit: no
-    // LostFocus, no GotFocus. The first focus of a window that becomes
-    // active (the first field when it is shown) is a visit.
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QLineEdit::focusInEvent(event);
-        const bool returning = m_heldWhenWindowLeft && isWindowReason(event->reason());
-        m_heldWhenWindowLeft = false;
-        if (!returning && m_box.onGotFocus)
-            m_box.onGotFocus();
-    }
-
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QLineEdit::focusOutEvent(event);
-        if (isWindowReason(event->reason())) {
-            m_heldWhenWindowLeft = true;
-            return;
+    // Limits what the user types; what the program writes is never cut.
+    class LengthValidator : public QValidator {
+    public:
+        explicit LengthValidator(int maxLength, QObject* parent)
+            : QValidator(parent)
+            , m_maxLength(maxLength)
+        {
         }
-        m_heldWhenWindowLeft = false;
-        if (m_box.onLostFocus)
-            m_box.onLostFocus();
-    }
 
-private:
-    static bool isWindowReason(Qt::FocusReason reason)
+        State validate(QString& input, int&) const override
+        {
+            return m_maxLength <= 0 || input.size() <= m_maxLength ? Acceptable : Invalid;
+        }
+
+    private:
+        int m_maxLength;
+    };
+
+    class TextBoxWidget : public QLineEdit {
+    public:
+        explicit TextBoxWidget(TextBox& box)
+            : m_box(box)
+        {
+        }
+
+        std::function<void()> onShown;
+
+    protected:
+        void showEvent(QShowEvent* event) override
+        {
+            if (onShown)
+                onShown();
+            QLineEdit::showEvent(event);
+        }
+
+        // The focus leaving with its window (another window, a modal one, a
+        // menu) and coming back to the same field is not a new visit: no
+        // LostFocus, no GotFocus. The first focus of a window that becomes
+        // active (the first field when it is shown) is a visit.
+        void focusInEvent(QFocusEvent* event) override
+        {
+            QLineEdit::focusInEvent(event);
+            const bool returning = m_heldWhenWindowLeft && isWindowReason(event->reason());
+            m_heldWhenWindowLeft = false;
+            if (!returning && m_box.onGotFocus)
+                m_box.onGotFocus();
+        }
+
+        void focusOutEvent(QFocusEvent* event) override
+        {
+            QLineEdit::focusOutEvent(event);
+            if (isWindowReason(event->reason())) {
+                m_heldWhenWindowLeft = true;
+                return;
+            }
+            m_heldWhenWindowLeft = false;
+            if (m_box.onLostFocus)
+                m_box.onLostFocus();
+        }
+
+    private:
+        static bool isWindowReason(Qt::FocusReason reason)
+        {
+            return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        }
+
+        TextBox& m_box;
+        bool m_heldWhenWindowLeft = false;
+    };
+
+    Qt::Alignment qtAlignment(Alignment alignment)
     {
-        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        switch (alignment) {
+        case Alignment::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case Alignment::Center:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case Alignment::Left:
+            break;
+        }
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 
-    TextBox& m_box;
-    bool m_heldWhenWindowLeft = false;
-};
-
-Qt::Alignment qtAlignment(Alignment alignment)
-{
-    switch (alignment) {
-    case Alignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case Alignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Alignment::Left: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-QLineEdit& edit(const Control& control) { return static_cast<QLineEdit&>(control.widget()); }
+    QLineEdit& edit(const Control& control) { return static_cast<QLineEdit&>(control.widget()); }
 
 }
 

@@ -12,16 +12,16 @@
 namespace forms {
 
 struct TextBoxDesign {
-    QString text{};
-    TwipsRect place{0, 0, 1215, 285};
-    bool border = true;      // BorderStyle 1; false is BorderStyle 0
+    QString text {};
+    TwipsRect place { 0, 0, 1215, 285 };
+    bool border = true; // BorderStyle 1; false is BorderStyle 0
     Alignment alignment = Alignment::Left;
-    int maxLength = 0;       // 0: no limit
-    bool locked = false;     // takes the focus, refuses typing
+    int maxLength = 0; // 0: no limit
+    bool locked = false; // takes the focus, refuses typing
     bool enabled = true;
     bool visible = true;
-    QString toolTipText{};
-    Font font{};
+    QString toolTipText {};
+    Font font {};
 };
 
 // A one-line text field. MaxLength limits what the user types, not what the

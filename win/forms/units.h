@@ -37,12 +37,18 @@ enum class ScaleMode {
 constexpr double twipsPerUnit(ScaleMode mode)
 {
     switch (mode) {
-    case ScaleMode::Twips: return 1.0;
-    case ScaleMode::Points: return twipsPerPoint;
-    case ScaleMode::Pixels: return twipsPerPixel;
-    case ScaleMode::Inches: return twipsPerInch;
-    case ScaleMode::Millimetres: return twipsPerCentimetre / 10.0;
-    case ScaleMode::Centimetres: return twipsPerCentimetre;
+    case ScaleMode::Twips:
+        return 1.0;
+    case ScaleMode::Points:
+        return twipsPerPoint;
+    case ScaleMode::Pixels:
+        return twipsPerPixel;
+    case ScaleMode::Inches:
+        return twipsPerInch;
+    case ScaleMode::Millimetres:
+        return twipsPerCentimetre / 10.0;
+    case ScaleMode::Centimetres:
+        return twipsPerCentimetre;
     }
     return 1.0;
 }

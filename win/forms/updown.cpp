@@ -11,54 +11,53 @@ namespace forms {
 
 namespace {
 
-// Two stacked arrow buttons; the widget takes the focus when clicked, and
-// the Up and Down keys step it too.
-class UpDownWidget : public QWidget {
-public:
-    explicit UpDownWidget(UpDown& updown)
-        : m_updown(updown)
-    {
-        setFocusPolicy(Qt::StrongFocus);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        up = addArrow(*layout, Qt::UpArrow, [this] { m_updown.stepUp(); });
-        down = addArrow(*layout, Qt::DownArrow, [this] { m_updown.stepDown(); });
-    }
+    // Two stacked arrow buttons; the widget takes the focus when clicked, and
+    // the Up and Down keys step it too.
+    class UpDownWidget : public QWidget {
+    public:
+        explicit UpDownWidget(UpDown& updown)
+            : m_updown(updown)
+        {
+            setFocusPolicy(Qt::StrongFocus);
+            auto* layout = new QVBoxLayout(this);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            up = addArrow(*layout, Qt::UpArrow, [this] { m_updown.stepUp(); });
+            down = addArrow(*layout, Qt::DownArrow, [this] { m_updown.stepDown(); });
+        }
 
-    QToolButton* up = nullptr;
-    QToolButton* down = nullptr;
+        QToolButton* up = nullptr;
+        QToolButton* down = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Up)
-            m_updown.stepUp();
-        else if (event->key() == Qt::Key_Down)
-            m_updown.stepDown();
-        else
-            QWidget::keyPressEvent(event);
-    }
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (event->key() == Qt::Key_Up)
+                m_updown.stepUp();
+            else if (event->key() == Qt::Key_Down)
+                m_updown.stepDown();
+            else
+                QWidget::keyPressEvent(event);
+        }
 
-private:
-    template<typename Step>
-    QToolButton* addArrow(QVBoxLayout& layout, Qt::ArrowType arrow, Step step)
-    {
-        auto* button = new QToolButton(this);
-        button->setArrowType(arrow);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRepeat(true);
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        layout.addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, this, [this, step] {
-            setFocus(Qt::MouseFocusReason);
-            step();
-        });
-        return button;
-    }
+    private:
+        template <typename Step> QToolButton* addArrow(QVBoxLayout& layout, Qt::ArrowType arrow, Step step)
+        {
+            auto* button = new QToolButton(this);
+            button->setArrowType(arrow);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setAutoRepeat(true);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            layout.addWidget(button);
+            QObject::connect(button, &QToolButton::clicked, this, [this, step] {
+                setFocus(Qt::MouseFocusReason);
+                step();
+            });
+            return button;
+        }
 
-    UpDown& m_updown;
-};
+        UpDown& m_updown;
+    };
 
 }
 

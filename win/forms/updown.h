@@ -9,13 +9,13 @@
 namespace forms {
 
 struct UpDownDesign {
-    TwipsRect place{0, 0, 255, 495};
+    TwipsRect place { 0, 0, 255, 495 };
     int min = 0;
     int max = 10;
     int value = 0;
     bool enabled = true;
     bool visible = true;
-    QString toolTipText{};
+    QString toolTipText {};
 };
 
 // Two arrow buttons that step Value by one toward Max (up) or Min (down),

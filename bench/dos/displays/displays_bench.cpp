@@ -54,7 +54,8 @@ public:
         }
         for (int n = 1; n <= 12; ++n) {
             double const a = n * M_PI / 6;
-            int const x = 319 + static_cast<int>(210 * std::sin(a)), y = 239 - static_cast<int>(210 * std::cos(a));
+            int const x = 319 + static_cast<int>(210 * std::sin(a)),
+                      y = 239 - static_cast<int>(210 * std::cos(a));
             for (int d = -5; d <= 5; ++d)
                 line(m_surface, x - 4, y + d, x + 4, y + d, 15);
         }
@@ -108,9 +109,11 @@ void symbols_tick(benchmark::State& state)
         shown = std::move(next);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bytes_per_tick"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+    state.counters["bytes_per_tick"]
+        = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
     state.counters["bytes_full_frame"] = full;
-    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells of a 160x50 terminal");
+    state.SetLabel(
+        std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells of a 160x50 terminal");
 }
 BENCHMARK(symbols_tick)->Unit(benchmark::kMillisecond);
 
@@ -163,7 +166,8 @@ void sixel_tick(benchmark::State& state)
         bytes += out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bytes_per_tick"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+    state.counters["bytes_per_tick"]
+        = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
     state.SetLabel("640x480 pixels");
 }
 BENCHMARK(sixel_tick)->Unit(benchmark::kMillisecond);

@@ -19,8 +19,8 @@
 //   dos_terminal_bytes [TICKS]
 
 #include "dos/displays/pty.h"
-#include "terminal_display.h"
 #include "dos/displays/virtual_terminal.h"
+#include "terminal_display.h"
 
 #include "console/console.h"
 #include "console/fake_clock.h"
@@ -39,10 +39,7 @@ using namespace graphics::displays;
 
 namespace {
 
-int digits(int n)
-{
-    return static_cast<int>(std::to_string(n).size());
-}
+int digits(int n) { return static_cast<int>(std::to_string(n).size()); }
 
 int sgr_code(int palette, bool background)
 {
@@ -150,17 +147,15 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     return f;
 }
 
-double ratio(long bytes, long need)
-{
-    return need > 0 ? double(bytes) / double(need) : 0.0;
-}
+double ratio(long bytes, long need) { return need > 0 ? double(bytes) / double(need) : 0.0; }
 
 }
 
 int main(int argc, char** argv)
 {
     long const ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 90;
-    for (char const* name : { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE", "COLORTERM" })
+    for (char const* name :
+        { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE", "COLORTERM" })
         ::unsetenv(name);
     ::setenv("LANG", "C.UTF-8", 1);
     // The report goes to standard error: standard output takes the closing lines.
@@ -181,10 +176,10 @@ int main(int argc, char** argv)
             }
             long const tick_frames = f.frames - 2;
             double const r = ratio(f.tick_bytes, f.tick_need);
-            std::fprintf(report, "%-16s %-8s %-8s %6ld %10ld %10ld %9.0f %9.0f %9.1f %7.2f%s\n", term, cells.c_str(),
-                f.mode.c_str(), tick_frames, f.first_bytes, f.first_need, double(f.tick_bytes) / double(tick_frames),
-                double(f.tick_need) / double(tick_frames), double(f.tick_cells) / double(tick_frames), r,
-                f.replayed ? "" : "  (output not understood)");
+            std::fprintf(report, "%-16s %-8s %-8s %6ld %10ld %10ld %9.0f %9.0f %9.1f %7.2f%s\n", term,
+                cells.c_str(), f.mode.c_str(), tick_frames, f.first_bytes, f.first_need,
+                double(f.tick_bytes) / double(tick_frames), double(f.tick_need) / double(tick_frames),
+                double(f.tick_cells) / double(tick_frames), r, f.replayed ? "" : "  (output not understood)");
             within = within && f.replayed && r <= 2.0;
         }
     }

@@ -42,16 +42,16 @@ void append_utf8(std::string& out, char32_t symbol)
 
 namespace {
 
-void append_colours(std::string& out, Cell const& cell)
-{
-    int const fg = ansi_colour(cell.foreground);
-    int const bg = ansi_colour(cell.background);
-    out += "\x1b[";
-    out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
-    out += ';';
-    out += std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
-    out += 'm';
-}
+    void append_colours(std::string& out, Cell const& cell)
+    {
+        int const fg = ansi_colour(cell.foreground);
+        int const bg = ansi_colour(cell.background);
+        out += "\x1b[";
+        out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
+        out += ';';
+        out += std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
+        out += 'm';
+    }
 
 }
 

@@ -53,8 +53,8 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
         chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
         SymbolMapHandle symbols(chafa_symbol_map_new());
         if (m_caps.unicode) {
-            chafa_symbol_map_add_by_tags(symbols.get(),
-                static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+            chafa_symbol_map_add_by_tags(
+                symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
             chafa_symbol_map_remove_by_tags(symbols.get(),
                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
         } else {
@@ -92,19 +92,19 @@ void ChafaPicture::load(Surface const& surface)
         *out++ = c.b;
         *out++ = 0xFF;
     }
-    chafa_canvas_draw_all_pixels(m_canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, m_rgba.data(), surface.width(),
-        surface.height(), surface.width() * 4);
+    chafa_canvas_draw_all_pixels(m_canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, m_rgba.data(),
+        surface.width(), surface.height(), surface.width() * 4);
 }
 
 namespace {
 
-int squared_distance(Rgb a, std::uint32_t packed)
-{
-    int const r = static_cast<int>((packed >> 16) & 0xFF) - a.r;
-    int const g = static_cast<int>((packed >> 8) & 0xFF) - a.g;
-    int const b = static_cast<int>(packed & 0xFF) - a.b;
-    return r * r + g * g + b * b;
-}
+    int squared_distance(Rgb a, std::uint32_t packed)
+    {
+        int const r = static_cast<int>((packed >> 16) & 0xFF) - a.r;
+        int const g = static_cast<int>((packed >> 8) & 0xFF) - a.g;
+        int const b = static_cast<int>(packed & 0xFF) - a.b;
+        return r * r + g * g + b * b;
+    }
 
 }
 
@@ -122,7 +122,8 @@ CellColours cell_colours(Surface const& surface, int left, int top, int right, i
     }
     colours.second = colours.most;
     for (std::uint8_t i = 0; i < 16; ++i) {
-        if (i != colours.most && counts[i] > 0 && (colours.second == colours.most || counts[i] > counts[colours.second]))
+        if (i != colours.most && counts[i] > 0
+            && (colours.second == colours.most || counts[i] > counts[colours.second]))
             colours.second = i;
     }
     return colours;
@@ -130,20 +131,21 @@ CellColours cell_colours(Surface const& surface, int left, int top, int right, i
 
 namespace {
 
-constexpr int cell_width = CHAFA_SYMBOL_WIDTH_PIXELS;
-constexpr int cell_height = CHAFA_SYMBOL_HEIGHT_PIXELS;
+    constexpr int cell_width = CHAFA_SYMBOL_WIDTH_PIXELS;
+    constexpr int cell_height = CHAFA_SYMBOL_HEIGHT_PIXELS;
 
-// One length split into `from_units` and into `to_units` equal parts:
-// the parts [first, last) of the second that overlap the parts [from, to)
-// of the first. Cell c covers source pixels [c·n/cells, (c+1)·n/cells), so
-// this gives the cells that changed pixels reach, and the source rows that
-// a row of cells is scaled from.
-std::pair<int, int> overlapping(int from, int to, int from_units, int to_units)
-{
-    auto const first = static_cast<int>(static_cast<long long>(from) * to_units / from_units);
-    auto const last = static_cast<int>((static_cast<long long>(to) * to_units + from_units - 1) / from_units);
-    return { std::clamp(first, 0, to_units), std::clamp(last, 0, to_units) };
-}
+    // One length split into `from_units` and into `to_units` equal parts:
+    // the parts [first, last) of the second that overlap the parts [from, to)
+    // of the first. Cell c covers source pixels [c·n/cells, (c+1)·n/cells), so
+    // this gives the cells that changed pixels reach, and the source rows that
+    // a row of cells is scaled from.
+    std::pair<int, int> overlapping(int from, int to, int from_units, int to_units)
+    {
+        auto const first = static_cast<int>(static_cast<long long>(from) * to_units / from_units);
+        auto const last
+            = static_cast<int>((static_cast<long long>(to) * to_units + from_units - 1) / from_units);
+        return { std::clamp(first, 0, to_units), std::clamp(last, 0, to_units) };
+    }
 
 }
 
@@ -180,7 +182,8 @@ void ChafaPicture::scale_cells(Surface const& surface, int column, int row, int 
     int const width = columns * cell_width;
     int const height = rows * cell_height;
     m_scaled.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    std::uint64_t const total = static_cast<std::uint64_t>(m_across.source) * static_cast<std::uint64_t>(m_down.source);
+    std::uint64_t const total
+        = static_cast<std::uint64_t>(m_across.source) * static_cast<std::uint64_t>(m_down.source);
     std::uint8_t* out = m_scaled.data();
     for (int y = 0; y < height; ++y) {
         Span const& down = m_down.spans[static_cast<std::size_t>(row * cell_height + y)];
@@ -209,7 +212,8 @@ void ChafaPicture::scale_cells(Surface const& surface, int column, int row, int 
                 std::uint8_t const* source = surface.data()
                     + static_cast<std::size_t>(down.first + j) * static_cast<std::size_t>(surface.width());
                 for (int i = 0; i < across.count; ++i) {
-                    std::uint64_t const w = wy * m_across.weights[across.weights + static_cast<std::size_t>(i)];
+                    std::uint64_t const w
+                        = wy * m_across.weights[across.weights + static_cast<std::size_t>(i)];
                     Rgb const c = default_palette[source[across.first + i] & 0x0F];
                     r += w * c.r;
                     g += w * c.g;
@@ -241,11 +245,13 @@ ChafaCanvas* ChafaPicture::canvas_for(int columns, int rows)
         m_block_canvases.pop_back();
     CanvasConfigHandle config(chafa_canvas_config_copy(m_config.get()));
     chafa_canvas_config_set_geometry(config.get(), columns, rows);
-    m_block_canvases.insert(m_block_canvases.begin(), SizedCanvas { cells, CanvasHandle(chafa_canvas_new(config.get())) });
+    m_block_canvases.insert(
+        m_block_canvases.begin(), SizedCanvas { cells, CanvasHandle(chafa_canvas_new(config.get())) });
     return m_block_canvases.front().canvas.get();
 }
 
-void ChafaPicture::convert_cells(CellGrid& grid, Surface const& surface, int column, int row, int columns, int rows)
+void ChafaPicture::convert_cells(
+    CellGrid& grid, Surface const& surface, int column, int row, int columns, int rows)
 {
     if (columns <= 0 || rows <= 0)
         return;
@@ -254,8 +260,8 @@ void ChafaPicture::convert_cells(CellGrid& grid, Surface const& surface, int col
     if (!canvas)
         return;
     // The block's pixels are exactly its cells' size: chafa takes them 1:1.
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, m_scaled.data(), columns * cell_width,
-        rows * cell_height, columns * cell_width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, m_scaled.data(),
+        columns * cell_width, rows * cell_height, columns * cell_width * 4);
     for (int r = 0; r < rows; ++r) {
         int const y = row + r;
         int const top = y * surface.height() / m_cells.height;
@@ -270,7 +276,8 @@ void ChafaPicture::convert_cells(CellGrid& grid, Surface const& surface, int col
             gint fg = 0;
             gint bg = 0;
             chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-            CellColours const colours = cell_colours(surface, left, top, std::max(right, left + 1), std::max(bottom, top + 1));
+            CellColours const colours
+                = cell_colours(surface, left, top, std::max(right, left + 1), std::max(bottom, top + 1));
             auto const packed_fg = static_cast<std::uint32_t>(fg);
             auto const packed_bg = static_cast<std::uint32_t>(bg);
             Rgb const a = default_palette[colours.most];
@@ -281,11 +288,13 @@ void ChafaPicture::convert_cells(CellGrid& grid, Surface const& surface, int col
                 // A blank shows only its background, and chafa's foreground
                 // for it is whatever the canvas last held there: decide by
                 // the background alone.
-                cell.background
-                    = squared_distance(b, packed_bg) < squared_distance(a, packed_bg) ? colours.second : colours.most;
+                cell.background = squared_distance(b, packed_bg) < squared_distance(a, packed_bg)
+                    ? colours.second
+                    : colours.most;
                 cell.foreground = cell.background;
             } else {
-                bool const most_is_foreground = squared_distance(a, packed_fg) + squared_distance(b, packed_bg)
+                bool const most_is_foreground
+                    = squared_distance(a, packed_fg) + squared_distance(b, packed_bg)
                     < squared_distance(b, packed_fg) + squared_distance(a, packed_bg);
                 cell.foreground = most_is_foreground ? colours.most : colours.second;
                 cell.background = most_is_foreground ? colours.second : colours.most;
@@ -305,7 +314,8 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
     return grid;
 }
 
-void ChafaPicture::update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
+void ChafaPicture::update_symbols(
+    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
 {
     if (grid.columns() != m_cells.width || grid.rows() != m_cells.height || m_across.source != surface.width()
         || m_down.source != surface.height() || before.size() != surface.pixels().size()) {

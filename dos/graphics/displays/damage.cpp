@@ -37,7 +37,8 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
 {
     std::vector<std::uint8_t> const& pixels = after.pixels();
     if (before.size() != pixels.size())
-        return std::vector<RowChange>(static_cast<std::size_t>(after.height()), RowChange { 0, after.width() });
+        return std::vector<RowChange>(
+            static_cast<std::size_t>(after.height()), RowChange { 0, after.width() });
 
     std::vector<RowChange> rows(static_cast<std::size_t>(after.height()));
     for (int y = 0; y < after.height(); ++y) {
@@ -51,7 +52,8 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
         auto const now_at = std::mismatch(first, last, was).first;
         auto const back = std::mismatch(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
             std::make_reverse_iterator(was + after.width()));
-        rows[static_cast<std::size_t>(y)] = { static_cast<int>(now_at - first), static_cast<int>(back.first.base() - first) };
+        rows[static_cast<std::size_t>(y)]
+            = { static_cast<int>(now_at - first), static_cast<int>(back.first.base() - first) };
     }
     return rows;
 }

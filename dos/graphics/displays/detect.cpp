@@ -16,47 +16,47 @@ using namespace displays;
 
 namespace {
 
-// What one kind of display gave: the display, or why not. A display that is
-// simply not there (no graphical display, output not a terminal) is only
-// worth a message when it was asked for by name.
-struct Attempt {
-    std::unique_ptr<Display> display;
-    std::string problem;
-};
+    // What one kind of display gave: the display, or why not. A display that is
+    // simply not there (no graphical display, output not a terminal) is only
+    // worth a message when it was asked for by name.
+    struct Attempt {
+        std::unique_ptr<Display> display;
+        std::string problem;
+    };
 
-Attempt try_window(int width, int height, bool forced)
-{
-    WindowPlatform const platform = find_window_platform(forced);
-    if (!platform.reachable)
-        return { nullptr, forced || platform.misconfigured ? platform.problem : std::string() };
-    auto opened = WindowDisplay::open(width, height, platform.platform);
-    return { std::move(opened.display), opened.problem };
-}
+    Attempt try_window(int width, int height, bool forced)
+    {
+        WindowPlatform const platform = find_window_platform(forced);
+        if (!platform.reachable)
+            return { nullptr, forced || platform.misconfigured ? platform.problem : std::string() };
+        auto opened = WindowDisplay::open(width, height, platform.platform);
+        return { std::move(opened.display), opened.problem };
+    }
 
-Attempt try_terminal(int width, int height, bool forced)
-{
-    if (!::isatty(STDOUT_FILENO))
-        return { nullptr, forced ? "standard output is not a terminal" : std::string() };
-    auto opened = TerminalDisplay::open(width, height);
-    return { std::move(opened.display), opened.problem };
-}
+    Attempt try_terminal(int width, int height, bool forced)
+    {
+        if (!::isatty(STDOUT_FILENO))
+            return { nullptr, forced ? "standard output is not a terminal" : std::string() };
+        auto opened = TerminalDisplay::open(width, height);
+        return { std::move(opened.display), opened.problem };
+    }
 
-// A standard stream the program was started without is opened on
-// /dev/null first. Otherwise the next descriptor a display opens (the
-// terminal's resize pipe, the window system's socket) would take its number,
-// and a closed input would be read as that instead of as the end of input.
-void keep_standard_streams_open()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        int const opened = ::open("/dev/null", O_RDWR);
-        if (opened >= 0 && opened != fd) { // not the lowest free number: cannot happen, but never leak it
-            ::dup2(opened, fd);
-            ::close(opened);
+    // A standard stream the program was started without is opened on
+    // /dev/null first. Otherwise the next descriptor a display opens (the
+    // terminal's resize pipe, the window system's socket) would take its number,
+    // and a closed input would be read as that instead of as the end of input.
+    void keep_standard_streams_open()
+    {
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+            if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+                continue;
+            int const opened = ::open("/dev/null", O_RDWR);
+            if (opened >= 0 && opened != fd) { // not the lowest free number: cannot happen, but never leak it
+                ::dup2(opened, fd);
+                ::close(opened);
+            }
         }
     }
-}
 
 }
 

@@ -14,7 +14,8 @@ DisplayRequest parse_display_request(char const* clock_display)
     if (value == "terminal")
         return { { DisplayKind::terminal }, true, {} };
     return { {}, false,
-        "CLOCK_DISPLAY=\"" + std::string(value) + "\" names no display; use CLOCK_DISPLAY=window or CLOCK_DISPLAY=terminal" };
+        "CLOCK_DISPLAY=\"" + std::string(value)
+            + "\" names no display; use CLOCK_DISPLAY=window or CLOCK_DISPLAY=terminal" };
 }
 
 }

@@ -19,15 +19,13 @@ PictureWindow::PictureWindow(Size picture, std::deque<int>& keys)
     m_image.fill(Qt::black);
 }
 
-int PictureWindow::scale() const
-{
-    return whole_scale(m_picture, { width(), height() });
-}
+int PictureWindow::scale() const { return whole_scale(m_picture, { width(), height() }); }
 
 QPoint PictureWindow::origin() const
 {
     int const k = scale();
-    return { std::max(0, (width() - m_picture.width * k) / 2), std::max(0, (height() - m_picture.height * k) / 2) };
+    return { std::max(0, (width() - m_picture.width * k) / 2),
+        std::max(0, (height() - m_picture.height * k) / 2) };
 }
 
 void PictureWindow::show_picture(Surface const& surface)
@@ -47,7 +45,8 @@ void PictureWindow::show_picture(Surface const& surface)
     }
     int const k = scale();
     QPoint const at = origin();
-    update(QRect(at.x() + changed->left * k, at.y() + changed->top * k, changed->width * k, changed->height * k));
+    update(QRect(
+        at.x() + changed->left * k, at.y() + changed->top * k, changed->width * k, changed->height * k));
 }
 
 void PictureWindow::paintEvent(QPaintEvent* event)
@@ -64,7 +63,8 @@ void PictureWindow::paintEvent(QPaintEvent* event)
     source = source.intersected(m_image.rect());
     if (source.isEmpty())
         return;
-    QRect const target(at.x() + source.x() * k, at.y() + source.y() * k, source.width() * k, source.height() * k);
+    QRect const target(
+        at.x() + source.x() * k, at.y() + source.y() * k, source.width() * k, source.height() * k);
     // No smoothing: every picture pixel becomes a k × k square.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, m_image, source);
@@ -73,27 +73,48 @@ void PictureWindow::paintEvent(QPaintEvent* event)
 int scan_code(int qt_key)
 {
     switch (qt_key) {
-    case Qt::Key_F1: return 59;
-    case Qt::Key_F2: return 60;
-    case Qt::Key_F3: return 61;
-    case Qt::Key_F4: return 62;
-    case Qt::Key_F5: return 63;
-    case Qt::Key_F6: return 64;
-    case Qt::Key_F7: return 65;
-    case Qt::Key_F8: return 66;
-    case Qt::Key_F9: return 67;
-    case Qt::Key_F10: return 68;
-    case Qt::Key_Home: return 71;
-    case Qt::Key_Up: return 72;
-    case Qt::Key_PageUp: return 73;
-    case Qt::Key_Left: return 75;
-    case Qt::Key_Right: return 77;
-    case Qt::Key_End: return 79;
-    case Qt::Key_Down: return 80;
-    case Qt::Key_PageDown: return 81;
-    case Qt::Key_Insert: return 82;
-    case Qt::Key_Delete: return 83;
-    default: return 0;
+    case Qt::Key_F1:
+        return 59;
+    case Qt::Key_F2:
+        return 60;
+    case Qt::Key_F3:
+        return 61;
+    case Qt::Key_F4:
+        return 62;
+    case Qt::Key_F5:
+        return 63;
+    case Qt::Key_F6:
+        return 64;
+    case Qt::Key_F7:
+        return 65;
+    case Qt::Key_F8:
+        return 66;
+    case Qt::Key_F9:
+        return 67;
+    case Qt::Key_F10:
+        return 68;
+    case Qt::Key_Home:
+        return 71;
+    case Qt::Key_Up:
+        return 72;
+    case Qt::Key_PageUp:
+        return 73;
+    case Qt::Key_Left:
+        return 75;
+    case Qt::Key_Right:
+        return 77;
+    case Qt::Key_End:
+        return 79;
+    case Qt::Key_Down:
+        return 80;
+    case Qt::Key_PageDown:
+        return 81;
+    case Qt::Key_Insert:
+        return 82;
+    case Qt::Key_Delete:
+        return 83;
+    default:
+        return 0;
     }
 }
 

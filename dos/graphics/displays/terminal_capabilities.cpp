@@ -7,10 +7,7 @@
 
 namespace graphics::displays {
 
-bool can_address_cursor(char const* term)
-{
-    return term && *term && std::string_view(term) != "dumb";
-}
+bool can_address_cursor(char const* term) { return term && *term && std::string_view(term) != "dumb"; }
 
 bool locale_is_utf8(char const* lc_all, char const* lc_ctype, char const* lang)
 {

@@ -15,13 +15,13 @@ namespace graphics::displays {
 
 namespace {
 
-// Kitty keeps every image it was sent; drop them all on the way out.
-constexpr std::string_view kitty_forget_images = "\x1b_Ga=d,d=A\x1b\\";
+    // Kitty keeps every image it was sent; drop them all on the way out.
+    constexpr std::string_view kitty_forget_images = "\x1b_Ga=d,d=A\x1b\\";
 
-std::string cursor_to(int column, int row)
-{
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
+    std::string cursor_to(int column, int row)
+    {
+        return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    }
 
 }
 
@@ -32,7 +32,8 @@ TerminalDisplay::Opened TerminalDisplay::open(int width, int height, int input_f
     char const* term = std::getenv("TERM");
     if (!can_address_cursor(term))
         return { nullptr,
-            std::string("the terminal cannot place its cursor (TERM=") + (term ? term : "") + "), so it cannot show the picture" };
+            std::string("the terminal cannot place its cursor (TERM=") + (term ? term : "")
+                + "), so it cannot show the picture" };
 
     winsize size {};
     bool const cell_pixels_known = ::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0
@@ -44,13 +45,13 @@ TerminalDisplay::Opened TerminalDisplay::open(int width, int height, int input_f
     if (!opened.session)
         return { nullptr, opened.problem };
 
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(
-        std::move(opened.session), ChafaPicture(caps, printing_term_info(environ)), Size { width, height }, input_fd, output_fd));
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.session),
+        ChafaPicture(caps, printing_term_info(environ)), Size { width, height }, input_fd, output_fd));
     return { std::move(display), {} };
 }
 
-TerminalDisplay::TerminalDisplay(
-    std::unique_ptr<TerminalSession> session, ChafaPicture picture, Size picture_size, int input_fd, int output_fd)
+TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, ChafaPicture picture,
+    Size picture_size, int input_fd, int output_fd)
     : m_session(std::move(session))
     , m_input_fd(input_fd)
     , m_output_fd(output_fd)

@@ -36,7 +36,8 @@ public:
     PictureMode mode() const { return m_picture.mode(); }
 
 private:
-    TerminalDisplay(std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd);
+    TerminalDisplay(
+        std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd);
 
     void measure();
     // `before`: the picture shown last, when the screen still shows it.

@@ -51,10 +51,7 @@ WindowDisplay::~WindowDisplay()
     QCoreApplication::processEvents();
 }
 
-int WindowDisplay::scale() const
-{
-    return m_window->scale();
-}
+int WindowDisplay::scale() const { return m_window->scale(); }
 
 void WindowDisplay::present(Surface const& surface)
 {

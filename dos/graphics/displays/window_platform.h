@@ -11,7 +11,7 @@ namespace graphics::displays {
 struct WindowPlatform {
     bool reachable = false;
     std::string platform; // for Qt's -platform; empty: Qt's own choice (QT_QPA_PLATFORM)
-    std::string problem;  // why not, when not reachable
+    std::string problem; // why not, when not reachable
     // A problem worth telling even when the window was not asked for by
     // name: the environment names a platform that is not installed.
     bool misconfigured = false;

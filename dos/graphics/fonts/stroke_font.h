@@ -15,7 +15,7 @@ struct StrokePoint {
 };
 
 struct StrokeGlyph {
-    std::int8_t left;  // where the glyph's box starts, relative to its own origin
+    std::int8_t left; // where the glyph's box starts, relative to its own origin
     std::int8_t right; // where it ends; right - left is the advance
     std::uint16_t first; // index of its first point in the font's point table
     std::uint16_t count;
@@ -41,7 +41,10 @@ struct StrokeFont {
         return glyphs[u - static_cast<unsigned char>(first_char)];
     }
 
-    std::span<StrokePoint const> strokes(StrokeGlyph const& g) const { return points.subspan(g.first, g.count); }
+    std::span<StrokePoint const> strokes(StrokeGlyph const& g) const
+    {
+        return points.subspan(g.first, g.count);
+    }
 };
 
 }

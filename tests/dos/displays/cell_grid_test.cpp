@@ -17,7 +17,8 @@ CellGrid sample(int columns, int rows, int seed)
         for (int column = 0; column < columns; ++column) {
             int const n = (column * 7 + row * 3 + seed) % 6;
             grid.set(column, row,
-                Cell { symbols[n], static_cast<std::uint8_t>((column + seed) % 16), static_cast<std::uint8_t>(row % 16) });
+                Cell { symbols[n], static_cast<std::uint8_t>((column + seed) % 16),
+                    static_cast<std::uint8_t>(row % 16) });
         }
     return grid;
 }
@@ -39,11 +40,11 @@ TEST(CellEncoding, ALaterFrameWritesOnlyChangedCellsAndEndsUpTheSame)
 {
     CellGrid const before = sample(12, 5, 0);
     CellGrid after = before;
-    after.set(0, 0, Cell { U'█', 12, 0 });  // first cell
-    after.set(5, 2, Cell { U'▄', 15, 1 });  // two apart in one row
+    after.set(0, 0, Cell { U'█', 12, 0 }); // first cell
+    after.set(5, 2, Cell { U'▄', 15, 1 }); // two apart in one row
     after.set(7, 2, Cell { U'▄', 15, 1 });
-    after.set(11, 4, Cell { U'x', 9, 4 });  // last cell
-    after.set(6, 3, before.at(6, 3));       // "changed" to itself
+    after.set(11, 4, Cell { U'x', 9, 4 }); // last cell
+    after.set(6, 3, before.at(6, 3)); // "changed" to itself
 
     VirtualTerminal terminal(20, 8);
     ASSERT_TRUE(terminal.replay(encode_changes(nullptr, before, 3, 2)));
@@ -87,10 +88,12 @@ TEST(CellEncoding, PaletteColoursBecomeTheirAnsiColours)
         char const* sgr;
     };
     // Palette 1 blue, 4 red, 6 brown (ANSI yellow), 8 dark grey, 12 light red, 14 yellow.
-    for (auto const& [palette, sgr] : { Case { 0, "30;40" }, Case { 1, "34;44" }, Case { 4, "31;41" }, Case { 6, "33;43" },
-             Case { 7, "37;47" }, Case { 8, "90;100" }, Case { 12, "91;101" }, Case { 14, "93;103" }, Case { 15, "97;107" } }) {
+    for (auto const& [palette, sgr] : { Case { 0, "30;40" }, Case { 1, "34;44" }, Case { 4, "31;41" },
+             Case { 6, "33;43" }, Case { 7, "37;47" }, Case { 8, "90;100" }, Case { 12, "91;101" },
+             Case { 14, "93;103" }, Case { 15, "97;107" } }) {
         CellGrid grid(1, 1);
         grid.set(0, 0, Cell { U'x', palette, palette });
-        EXPECT_EQ(encode_changes(nullptr, grid, 0, 0), std::string("\x1b[1;1H\x1b[") + sgr + "mx") << int(palette);
+        EXPECT_EQ(encode_changes(nullptr, grid, 0, 0), std::string("\x1b[1;1H\x1b[") + sgr + "mx")
+            << int(palette);
     }
 }

@@ -16,7 +16,7 @@ TEST(NearestPaletteIndex, EveryPaletteColourMapsToItself)
         EXPECT_EQ(nearest_palette_index((c.r << 16) | (c.g << 8) | c.b), i);
     }
     EXPECT_EQ(nearest_palette_index(0xF0F0F0), 15); // near white
-    EXPECT_EQ(nearest_palette_index(0x101010), 0);  // near black
+    EXPECT_EQ(nearest_palette_index(0x101010), 0); // near black
 }
 
 namespace {
@@ -131,7 +131,8 @@ TEST(ChafaSymbols, ConvertingOnlyTheChangedCellsGivesTheWholeConversion)
              Case { { 19, 7 }, true },
              Case { { 700, 9 }, true },
          }) {
-        SCOPED_TRACE(testing::Message() << cells.width << "x" << cells.height << (unicode ? " unicode" : " ascii"));
+        SCOPED_TRACE(
+            testing::Message() << cells.width << "x" << cells.height << (unicode ? " unicode" : " ascii"));
         ChafaPicture incremental = symbols_picture(unicode, cells);
         ChafaPicture whole = symbols_picture(unicode, cells);
         std::mt19937 random(cells.width * 31 + cells.height + unicode);
@@ -151,14 +152,17 @@ TEST(ChafaSymbols, ConvertingOnlyTheChangedCellsGivesTheWholeConversion)
                     double const angle = pick(3600) * M_PI / 1800;
                     int const length = 60 + pick(180);
                     draw_line(surface, 319, 239, 319 + static_cast<int>(length * std::sin(angle)),
-                        239 - static_cast<int>(length * std::cos(angle)), static_cast<std::uint8_t>(pick(16)));
+                        239 - static_cast<int>(length * std::cos(angle)),
+                        static_cast<std::uint8_t>(pick(16)));
                 }
                 break;
             case 1: // a short line anywhere, the edges included
-                draw_line(surface, pick(640), pick(480), pick(640), pick(40), static_cast<std::uint8_t>(pick(16)));
+                draw_line(
+                    surface, pick(640), pick(480), pick(640), pick(40), static_cast<std::uint8_t>(pick(16)));
                 break;
             case 2: // one pixel on a cell's edge or a picture corner
-                surface.set(frame % 8 ? pick(640) : 639, frame % 8 ? pick(480) : 479, static_cast<std::uint8_t>(pick(16)));
+                surface.set(frame % 8 ? pick(640) : 639, frame % 8 ? pick(480) : 479,
+                    static_cast<std::uint8_t>(pick(16)));
                 break;
             case 3: // a filled block
             {

@@ -21,7 +21,8 @@ TEST(DisplayRequest, ANamedDisplayIsTheOnlyOneTried)
         char const* value;
         DisplayKind kind;
     };
-    for (auto const& [value, kind] : { Case { "window", DisplayKind::window }, Case { "terminal", DisplayKind::terminal } }) {
+    for (auto const& [value, kind] :
+        { Case { "window", DisplayKind::window }, Case { "terminal", DisplayKind::terminal } }) {
         auto const request = parse_display_request(value);
         EXPECT_EQ(request.order, std::vector { kind }) << value;
         EXPECT_TRUE(request.forced);
@@ -34,7 +35,8 @@ TEST(DisplayRequest, AnyOtherValueIsNamedAndNothingIsTried)
     for (char const* value : { "Window", "tty", "window ", "memory" }) {
         auto const request = parse_display_request(value);
         EXPECT_TRUE(request.order.empty()) << value;
-        EXPECT_NE(request.problem.find(std::string("\"") + value + "\""), std::string::npos) << request.problem;
+        EXPECT_NE(request.problem.find(std::string("\"") + value + "\""), std::string::npos)
+            << request.problem;
         EXPECT_NE(request.problem.find("window"), std::string::npos);
         EXPECT_NE(request.problem.find("terminal"), std::string::npos);
     }

@@ -13,11 +13,8 @@ TEST(WholeScale, LargestFactorThatFitsBothWays)
     Size const vga { 640, 480 };
     for (auto const& [room, scale] : {
              Case { { 1920, 1080 }, 2 }, // height limits
-             Case { { 1280, 1024 }, 2 },
-             Case { { 1279, 1024 }, 1 }, // one pixel short of 2×
-             Case { { 2560, 1440 }, 3 },
-             Case { { 3840, 2160 }, 4 },
-             Case { { 640, 480 }, 1 },
+             Case { { 1280, 1024 }, 2 }, Case { { 1279, 1024 }, 1 }, // one pixel short of 2×
+             Case { { 2560, 1440 }, 3 }, Case { { 3840, 2160 }, 4 }, Case { { 640, 480 }, 1 },
              Case { { 300, 200 }, 1 }, // too small: unscaled, never 0
          })
         EXPECT_EQ(whole_scale(vga, room), scale) << room.width << "x" << room.height;
@@ -46,7 +43,4 @@ TEST(FitInCells, KeepsThePictureUndistortedAndCentred)
         EXPECT_EQ(fit_in_cells(vga, cells, cell_pixels), box) << cells.width << "x" << cells.height;
 }
 
-TEST(FitInCells, NoCellsGiveAnEmptyBox)
-{
-    EXPECT_EQ(fit_in_cells({ 640, 480 }, { 0, 24 }, {}), CellBox {});
-}
+TEST(FitInCells, NoCellsGiveAnEmptyBox) { EXPECT_EQ(fit_in_cells({ 640, 480 }, { 0, 24 }, {}), CellBox {}); }

@@ -12,7 +12,8 @@ TEST(TerminalCapabilities, OnlyACursorAddressingTerminalWillDo)
     EXPECT_FALSE(can_address_cursor(nullptr));
     EXPECT_FALSE(can_address_cursor(""));
     EXPECT_FALSE(can_address_cursor("dumb"));
-    for (char const* term : { "xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100", "unknown-thing" })
+    for (char const* term :
+        { "xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100", "unknown-thing" })
         EXPECT_TRUE(can_address_cursor(term)) << term;
 }
 

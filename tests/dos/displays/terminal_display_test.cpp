@@ -23,7 +23,8 @@ class TerminalDisplayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (char const* name : { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
+        for (char const* name :
+            { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
             ::unsetenv(name);
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LANG", "C.UTF-8", 1);

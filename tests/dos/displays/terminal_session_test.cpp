@@ -49,8 +49,8 @@ struct BarePty {
 
 bool same_modes(termios const& a, termios const& b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag
-        && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag
+        && a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 termios modes_of(int fd)
@@ -133,12 +133,9 @@ struct WayOut {
     int signal; // 0: a normal exit with status 3
 };
 
-void PrintTo(WayOut const& way, std::ostream* out)
-{
-    *out << way.name;
-}
+void PrintTo(WayOut const& way, std::ostream* out) { *out << way.name; }
 
-class TerminalSessionWayOut : public testing::TestWithParam<WayOut> {};
+class TerminalSessionWayOut : public testing::TestWithParam<WayOut> { };
 
 TEST_P(TerminalSessionWayOut, RestoresTheTerminalAndEndsAsItWouldHave)
 {
@@ -172,9 +169,10 @@ TEST_P(TerminalSessionWayOut, RestoresTheTerminalAndEndsAsItWouldHave)
 
 INSTANTIATE_TEST_SUITE_P(All, TerminalSessionWayOut,
     testing::Values(WayOut { "SIGINT", [] { ::raise(SIGINT); }, SIGINT },
-        WayOut { "SIGTERM", [] { ::raise(SIGTERM); }, SIGTERM }, WayOut { "SIGHUP", [] { ::raise(SIGHUP); }, SIGHUP },
-        WayOut { "SIGQUIT", [] { ::raise(SIGQUIT); }, SIGQUIT }, WayOut { "abort", [] { std::abort(); }, SIGABRT },
-        WayOut { "exit", [] { std::exit(3); }, 0 }),
+        WayOut { "SIGTERM", [] { ::raise(SIGTERM); }, SIGTERM },
+        WayOut { "SIGHUP", [] { ::raise(SIGHUP); }, SIGHUP },
+        WayOut { "SIGQUIT", [] { ::raise(SIGQUIT); }, SIGQUIT },
+        WayOut { "abort", [] { std::abort(); }, SIGABRT }, WayOut { "exit", [] { std::exit(3); }, 0 }),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
@@ -187,7 +185,7 @@ TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
         auto opened = TerminalSession::begin(pty.slave, pty.slave);
         ::raise(SIGHUP);
         opened.session.reset();
-        struct sigaction now {};
+        struct sigaction now { };
         ::sigaction(SIGHUP, nullptr, &now);
         ::_exit(now.sa_handler == SIG_IGN ? 7 : 8);
     }

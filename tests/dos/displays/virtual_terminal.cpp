@@ -11,7 +11,8 @@ namespace {
 // ANSI colour number back to the palette colour it shows.
 std::uint8_t palette_of(int ansi)
 {
-    static constexpr std::array<std::uint8_t, 16> palette { 0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15 };
+    static constexpr std::array<std::uint8_t, 16> palette { 0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11,
+        15 };
     return palette[static_cast<std::size_t>(ansi)];
 }
 
@@ -31,7 +32,8 @@ bool VirtualTerminal::replay(std::string const& out)
             if (i + 1 >= out.size() || out[i + 1] != '[')
                 return false;
             std::size_t end = i + 2;
-            while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
+            while (
+                end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
                 ++end;
             if (end >= out.size())
                 return false;
@@ -84,7 +86,8 @@ bool VirtualTerminal::replay(std::string const& out)
             return false;
         }
         for (int k = 1; k <= extra; ++k)
-            symbol = (symbol << 6) | (static_cast<unsigned char>(out[i + static_cast<std::size_t>(k)]) & 0x3F);
+            symbol
+                = (symbol << 6) | (static_cast<unsigned char>(out[i + static_cast<std::size_t>(k)]) & 0x3F);
         i += static_cast<std::size_t>(extra) + 1;
         if (m_row < 0 || m_row >= m_screen.rows() || m_column < 0 || m_column >= m_screen.columns())
             return false;

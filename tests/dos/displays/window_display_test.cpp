@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <QEventLoop>
 
 using namespace graphics;
 using namespace graphics::displays;
@@ -90,7 +90,8 @@ namespace {
 // How many window pixels differ from the picture scaled by 2 and centred.
 int wrong_pixels(QWindow* window, Surface const& surface)
 {
-    QImage const shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage const shot
+        = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     if (shot.size() != window->size())
         return -1;
     int const left = (shot.width() - 2 * surface.width()) / 2;

@@ -80,15 +80,18 @@ TEST(WindowPlatform, APlatformNamedButNotInstalledIsNoWindow)
 
 TEST(WindowPlatform, PluginFoldersFromTheEnvironmentCount)
 {
-    std::filesystem::path const folder = std::filesystem::path(testing::TempDir()) / "window_platform_plugins";
+    std::filesystem::path const folder
+        = std::filesystem::path(testing::TempDir()) / "window_platform_plugins";
     std::filesystem::create_directories(folder / "platforms");
     std::ofstream(folder / "platforms" / "libqelsewhere.so") << "";
 
     for (bool const via_plugin_path : { false, true }) {
         ScopedEnvironment environment;
         environment.set("QT_QPA_PLATFORM", "elsewhere");
-        environment.set("QT_QPA_PLATFORM_PLUGIN_PATH", via_plugin_path ? nullptr : (folder / "platforms").c_str());
-        environment.set("QT_PLUGIN_PATH", via_plugin_path ? ("/nonexistent:" + folder.string()).c_str() : nullptr);
+        environment.set(
+            "QT_QPA_PLATFORM_PLUGIN_PATH", via_plugin_path ? nullptr : (folder / "platforms").c_str());
+        environment.set(
+            "QT_PLUGIN_PATH", via_plugin_path ? ("/nonexistent:" + folder.string()).c_str() : nullptr);
         EXPECT_TRUE(find_window_platform(true).reachable) << via_plugin_path;
     }
     std::filesystem::remove_all(folder);
@@ -97,11 +100,13 @@ TEST(WindowPlatform, PluginFoldersFromTheEnvironmentCount)
 TEST(WindowPlatform, APluginIsFoundByItsKeyNotOnlyByItsFileName)
 {
     std::filesystem::path const installed
-        = std::filesystem::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) / "platforms" / "libqoffscreen.so";
+        = std::filesystem::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) / "platforms"
+        / "libqoffscreen.so";
     ASSERT_TRUE(std::filesystem::exists(installed));
     std::filesystem::path const folder = std::filesystem::path(testing::TempDir()) / "window_platform_keys";
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(installed, folder / "libqrenamed.so", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(
+        installed, folder / "libqrenamed.so", std::filesystem::copy_options::overwrite_existing);
 
     std::vector<std::string> const folders { folder.string() };
     EXPECT_TRUE(platform_plugin_installed("offscreen", folders));

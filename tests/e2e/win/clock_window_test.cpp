@@ -20,365 +20,365 @@
 namespace e2e {
 namespace {
 
-QString g_program;
-// Where the screenshots go (the second argument), or nowhere.
-QString g_screenshots;
+    QString g_program;
+    // Where the screenshots go (the second argument), or nowhere.
+    QString g_screenshots;
 
-void keepScreenshot(const QImage& image, const QString& name)
-{
-    if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
-        image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
-}
-
-// The dial dots are filled with this colour; nothing else is.
-constexpr QRgb dialCyan = 0x00C0C0;
-// The hub of the "Elegent" style: a disc of black outlines.
-constexpr QRgb black = 0x000000;
-
-// Outer window sizes in pixels (the layer has 15 twips to a pixel; there is
-// no window manager, hence no frame).
-const QSize analogSize{5175 / 15, 6495 / 15};
-const QSize digitalSize{5175 / 15, 1665 / 15};
-const QSize panelSize{3480 / 15, 3810 / 15};
-const QSize aboutInner{4590 / 15, 4065 / 15};
-const QSize designedInner{5085 / 15, 5820 / 15};
-
-// Places in the settings panel, twips from the panel's top-left corner.
-QPoint twips(int x, int y) { return {x / 15, y / 15}; }
-const QPoint timeHourField = twips(1245 + 98, 720 + 98);
-const QPoint timeUpArrow = twips(2520 + 98, 675 + 60);
-const QPoint alarmSecondField = twips(1860 + 98, 1380 + 98);
-const QPoint alarmUpArrow = twips(2520 + 98, 1320 + 60);
-const QPoint alarmOnButton = twips(600 + 120, 2040 + 128);
-const QPoint okButton = twips(360 + 428, 2520 + 188);
-const QPoint cancelButton = twips(1320 + 428, 2520 + 188);
-const QPoint applyButton = twips(2280 + 428, 2520 + 188);
-// The "Apply" button's face, where its caption is black once it is enabled.
-QRect applyFace(int menuBarHeight)
-{
-    const QPoint size = twips(855 - 120, 375 - 120);
-    return QRect(twips(2280 + 60, 2520 + 60), QSize(size.x(), size.y())).translated(0, menuBarHeight);
-}
-
-class ClockWindow : public ::testing::Test {
-protected:
-    // Starts the program at a fixed time of day and finds its window.
-    void start(const QString& fakeStart = "2026-03-01 07:30:00")
+    void keepScreenshot(const QImage& image, const QString& name)
     {
-        // The program's system bus: ours, with a stand-in time service that
-        // records what it is asked and touches no clock.
-        ASSERT_FALSE(m_bus.address().isEmpty()) << m_bus.error().toStdString();
-        m_timedated.emplace(m_bus.address());
-        ASSERT_TRUE(m_timedated->isServing());
-        m_program.emplace(g_program, fakeStart, m_bus.address());
-        ASSERT_TRUE(m_program->started()) << "cannot start " << g_program.toStdString() << ": "
-                                          << m_program->refusal().toStdString();
-        m_window = findWindow("^Clock - ");
-        ASSERT_TRUE(m_window) << "no clock window; program said:\n"
-                              << m_program->errorOutput().toStdString();
+        if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
+            image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
+    }
+
+    // The dial dots are filled with this colour; nothing else is.
+    constexpr QRgb dialCyan = 0x00C0C0;
+    // The hub of the "Elegent" style: a disc of black outlines.
+    constexpr QRgb black = 0x000000;
+
+    // Outer window sizes in pixels (the layer has 15 twips to a pixel; there is
+    // no window manager, hence no frame).
+    const QSize analogSize { 5175 / 15, 6495 / 15 };
+    const QSize digitalSize { 5175 / 15, 1665 / 15 };
+    const QSize panelSize { 3480 / 15, 3810 / 15 };
+    const QSize aboutInner { 4590 / 15, 4065 / 15 };
+    const QSize designedInner { 5085 / 15, 5820 / 15 };
+
+    // Places in the settings panel, twips from the panel's top-left corner.
+    QPoint twips(int x, int y) { return { x / 15, y / 15 }; }
+    const QPoint timeHourField = twips(1245 + 98, 720 + 98);
+    const QPoint timeUpArrow = twips(2520 + 98, 675 + 60);
+    const QPoint alarmSecondField = twips(1860 + 98, 1380 + 98);
+    const QPoint alarmUpArrow = twips(2520 + 98, 1320 + 60);
+    const QPoint alarmOnButton = twips(600 + 120, 2040 + 128);
+    const QPoint okButton = twips(360 + 428, 2520 + 188);
+    const QPoint cancelButton = twips(1320 + 428, 2520 + 188);
+    const QPoint applyButton = twips(2280 + 428, 2520 + 188);
+    // The "Apply" button's face, where its caption is black once it is enabled.
+    QRect applyFace(int menuBarHeight)
+    {
+        const QPoint size = twips(855 - 120, 375 - 120);
+        return QRect(twips(2280 + 60, 2520 + 60), QSize(size.x(), size.y())).translated(0, menuBarHeight);
+    }
+
+    class ClockWindow : public ::testing::Test {
+    protected:
+        // Starts the program at a fixed time of day and finds its window.
+        void start(const QString& fakeStart = "2026-03-01 07:30:00")
+        {
+            // The program's system bus: ours, with a stand-in time service that
+            // records what it is asked and touches no clock.
+            ASSERT_FALSE(m_bus.address().isEmpty()) << m_bus.error().toStdString();
+            m_timedated.emplace(m_bus.address());
+            ASSERT_TRUE(m_timedated->isServing());
+            m_program.emplace(g_program, fakeStart, m_bus.address());
+            ASSERT_TRUE(m_program->started())
+                << "cannot start " << g_program.toStdString() << ": " << m_program->refusal().toStdString();
+            m_window = findWindow("^Clock - ");
+            ASSERT_TRUE(m_window) << "no clock window; program said:\n"
+                                  << m_program->errorOutput().toStdString();
+            ASSERT_TRUE(m_window->focus());
+            // The first activation draws the dial dots.
+            ASSERT_TRUE(waitUntil([&] { return countColour(m_window->grab(), dialCyan) > 0; }));
+        }
+
+        QSize size() const { return m_window->geometry().value_or(QRect {}).size(); }
+        bool sizeBecomes(QSize expected) const
+        {
+            return waitUntil([&] { return size() == expected; }, 3s);
+        }
+        // The panel open: the window at its panel size and the frame painted
+        // over the dial (no dial dot left inside it).
+        bool panelOpens() const
+        {
+            if (!sizeBecomes(panelSize))
+                return false;
+            const QRect frame(QPoint(0, m_menuBarHeight), QSize(3375 / 15, 3135 / 15));
+            return waitUntil([&] { return countColour(m_window->grab(), dialCyan, frame) == 0; }, 3s);
+        }
+        // The menu bar's height: the window's height beyond its designed inner area.
+        int menuBarHeight() const { return m_menuBarHeight; }
+        void measureMenuBar() { m_menuBarHeight = size().height() - designedInner.height(); }
+        // A point of the inner area (below the menu bar) in window pixels.
+        QPoint inner(QPoint p) const { return p + QPoint(0, m_menuBarHeight); }
+
+        clocksetter_test::PrivateBus m_bus;
+        std::optional<clocksetter_test::TimedatedStandIn> m_timedated;
+        std::optional<RunningProgram> m_program;
+        std::optional<XWindow> m_window;
+        int m_menuBarHeight = 0;
+    };
+
+    // The dial centre in window pixels as the program computes it: half the
+    // designed inner width, half its height rounded to a whole centimetre.
+    QPoint dialCentre(int menuBarHeight)
+    {
+        const double cm = 567.0 / 15.0;
+        return { int(5085.0 / 567.0 / 2 * cm), int(5 * cm) + menuBarHeight };
+    }
+
+    // The second hand's colour: it crosses the hub.
+    constexpr QRgb secondHand = 0x400040;
+
+    // Dark pixels (black, or the second hand crossing) within 4 pixels of the
+    // centre: all 81 with the hub, only the hands' strokes without it.
+    int hubPixels(const QImage& image, QPoint centre)
+    {
+        const QRect box(centre - QPoint(4, 4), QSize(9, 9));
+        return countColour(image, black, box) + countColour(image, secondHand, box);
+    }
+    constexpr int fullHub = 9 * 9;
+
+    // Pixels dark enough to be text, smoothed edges included.
+    int darkPixels(const QImage& image, const QRect& area = {})
+    {
+        const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 0x60)
+                    ++count;
+        return count;
+    }
+
+    TEST_F(ClockWindow, StartsAnalogElegentAtItsDesignedPlace)
+    {
+        start();
+        const QRect place = m_window->geometry().value();
+        EXPECT_EQ(place.topLeft(), QPoint(3360 / 15, 1320 / 15));
+        EXPECT_EQ(place.width(), designedInner.width());
+        measureMenuBar();
+        EXPECT_GT(menuBarHeight(), 10);
+        EXPECT_LT(menuBarHeight(), 40);
+        // Elegent draws the hub over the centre.
+        const QImage dial = m_window->grab();
+        keepScreenshot(dial, "dial-elegent");
+        EXPECT_EQ(hubPixels(dial, dialCentre(menuBarHeight())), fullHub);
+    }
+
+    TEST_F(ClockWindow, FunctionKeysSwitchStyleAndMode)
+    {
+        start();
+        measureMenuBar();
+        const QPoint centre = dialCentre(menuBarHeight());
+
+        XWindow::key("F2"); // Normal: the background is cleared, the dots come back, no hub
+        ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) < fullHub / 2; }, 3s));
+        EXPECT_GT(countColour(m_window->grab(), dialCyan), 60) << "the sixty dots are gone";
+        keepScreenshot(m_window->grab(), "dial-normal");
+
+        XWindow::key("F1"); // Elegent: the hub again
+        EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
+
+        XWindow::key("F4"); // Digital: small window, only the readout
+        ASSERT_TRUE(sizeBecomes(digitalSize)) << size().width() << "x" << size().height();
+        const QImage digital = m_window->grab();
+        keepScreenshot(digital, "digital");
+        EXPECT_EQ(countColour(digital, dialCyan), 0);
+        EXPECT_GT(countColour(digital, black), 100) << "no readout text";
+
+        XWindow::key("F1"); // Style is disabled in digital mode: nothing happens
+        QThread::msleep(300);
+        EXPECT_EQ(size(), digitalSize);
+        EXPECT_EQ(countColour(m_window->grab(), dialCyan), 0);
+
+        XWindow::key("F3"); // Analog again, in the style it had
+        ASSERT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+        EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
+    }
+
+    TEST_F(ClockWindow, TheHandsMoveEverySecond)
+    {
+        start();
+        const QImage before = m_window->grab();
+        EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
+    }
+
+    TEST_F(ClockWindow, PanelStepsTheAlarmAndTheAlarmFires)
+    {
+        start("2026-03-01 07:30:00");
+        measureMenuBar();
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+
+        XWindow::key("F5");
+        ASSERT_TRUE(panelOpens()) << size().width() << "x" << size().height();
+        keepScreenshot(m_window->grab(), "panel");
+
+        // The mode keys sit under the disabled Settings menu: no key closes the panel.
+        XWindow::key("F3");
+        XWindow::key("F4");
+        QThread::msleep(300);
+        EXPECT_EQ(size(), panelSize);
+
+        // The alarm row holds the start time, 7:30:00 AM. Select its second and
+        // step it to a few seconds ahead of the clock.
+        const QRect secondBox(inner(alarmSecondField) - QPoint(4, 4), QSize(9, 9));
+        ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
+        const QImage beforeStep = m_window->grab().copy(secondBox);
+        const int ahead = int(sinceStart.elapsed() / 1000) + 5;
+        for (int i = 0; i < ahead; ++i)
+            ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
+        EXPECT_NE(m_window->grab().copy(secondBox), beforeStep) << "the field did not change";
+
+        ASSERT_TRUE(m_window->click(inner(alarmOnButton)));
+        auto alarm = findWindow("^Alarm$", 15s);
+        ASSERT_TRUE(alarm) << "the alarm did not fire";
+        ASSERT_TRUE(alarm->focus());
+        XWindow::key("Return");
+        EXPECT_TRUE(waitUntil([&] { return !alarm->exists() || !findWindow("^Alarm$", 0s); }, 3s));
+
+        // Cancel closes the panel and gives the window its analog size back.
         ASSERT_TRUE(m_window->focus());
-        // The first activation draws the dial dots.
-        ASSERT_TRUE(waitUntil([&] { return countColour(m_window->grab(), dialCyan) > 0; }));
+        ASSERT_TRUE(m_window->click(inner(cancelButton)));
+        EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+        EXPECT_TRUE(m_program->running());
     }
 
-    QSize size() const { return m_window->geometry().value_or(QRect{}).size(); }
-    bool sizeBecomes(QSize expected) const
+    TEST_F(ClockWindow, TabIntoATimeFieldStartsATimeEdit)
     {
-        return waitUntil([&] { return size() == expected; }, 3s);
+        start();
+        measureMenuBar();
+        QThread::msleep(1200); // the first tick fills the time row
+        XWindow::key("F5");
+        ASSERT_TRUE(panelOpens());
+        // "Apply" opens disabled: a grey caption.
+        const QRect face = applyFace(menuBarHeight());
+        const QImage opened = m_window->grab();
+        keepScreenshot(opened.copy(face), "apply-disabled");
+        EXPECT_EQ(darkPixels(opened, face), 0);
+        // Tab through the panel until a time field is reached: "Apply" turns on
+        // and the time row stops following the clock.
+        bool enabled = false;
+        for (int i = 0; i < 12 && !enabled; ++i) {
+            XWindow::key("Tab");
+            enabled = darkPixels(m_window->grab(), face) > 10;
+        }
+        keepScreenshot(m_window->grab(), "panel-after-tab");
+        ASSERT_TRUE(enabled) << "no Tab stop enabled Apply";
+        const QRect timeRow(inner(twips(1245, 720)), inner(twips(2410, 915)));
+        const QImage frozen = m_window->grab().copy(timeRow);
+        QThread::msleep(2200);
+        EXPECT_EQ(m_window->grab().copy(timeRow), frozen) << "the time row still follows the clock";
+        EXPECT_EQ(size(), panelSize);
+        EXPECT_TRUE(m_program->running());
     }
-    // The panel open: the window at its panel size and the frame painted
-    // over the dial (no dial dot left inside it).
-    bool panelOpens() const
+
+    TEST_F(ClockWindow, RightClickPopsUpTheSettingsMenuAndEscapeClosesIt)
     {
-        if (!sizeBecomes(panelSize))
-            return false;
-        const QRect frame(QPoint(0, m_menuBarHeight), QSize(3375 / 15, 3135 / 15));
-        return waitUntil([&] { return countColour(m_window->grab(), dialCyan, frame) == 0; }, 3s);
+        start();
+        measureMenuBar();
+        // A spot of the window's own surface: left of "9", clear of every label.
+        const QPoint spot = inner(QPoint(8, 8));
+        const QRect below(m_window->geometry()->topLeft() + spot + QPoint(2, 2), QSize(60, 40));
+        auto screenAt = [&] { return grabScreen(below); };
+        const QImage plain = screenAt();
+
+        ASSERT_TRUE(m_window->click(spot, 1));
+        ASSERT_TRUE(m_window->click(spot, 2));
+        QThread::msleep(300);
+        EXPECT_EQ(screenAt(), plain) << "a left or middle click opened something";
+
+        ASSERT_TRUE(m_window->click(spot, 3));
+        ASSERT_TRUE(waitUntil([&] { return screenAt() != plain; }, 3s)) << "no pop-up menu";
+        XWindow::key("Escape");
+        EXPECT_TRUE(waitUntil([&] { return screenAt() == plain; }, 3s)) << "the pop-up stayed";
     }
-    // The menu bar's height: the window's height beyond its designed inner area.
-    int menuBarHeight() const { return m_menuBarHeight; }
-    void measureMenuBar() { m_menuBarHeight = size().height() - designedInner.height(); }
-    // A point of the inner area (below the menu bar) in window pixels.
-    QPoint inner(QPoint p) const { return p + QPoint(0, m_menuBarHeight); }
 
-    clocksetter_test::PrivateBus m_bus;
-    std::optional<clocksetter_test::TimedatedStandIn> m_timedated;
-    std::optional<RunningProgram> m_program;
-    std::optional<XWindow> m_window;
-    int m_menuBarHeight = 0;
-};
+    TEST_F(ClockWindow, AboutOpensCentredAndByeClosesIt)
+    {
+        start();
+        XWindow::key("alt+a");
+        auto about = findWindow("^About$", 5s);
+        ASSERT_TRUE(about) << "no About window";
+        const QRect place = about->geometry().value();
+        EXPECT_EQ(place.size(), aboutInner);
+        EXPECT_EQ(place.x(), (1280 - aboutInner.width()) / 2);
 
-// The dial centre in window pixels as the program computes it: half the
-// designed inner width, half its height rounded to a whole centimetre.
-QPoint dialCentre(int menuBarHeight)
-{
-    const double cm = 567.0 / 15.0;
-    return {int(5085.0 / 567.0 / 2 * cm), int(5 * cm) + menuBarHeight};
-}
+        // The clock keeps ticking behind the modal window.
+        const QImage before = m_window->grab();
+        EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
 
-// The second hand's colour: it crosses the hub.
-constexpr QRgb secondHand = 0x400040;
+        ASSERT_TRUE(about->focus());
+        XWindow::key("space"); // "Bye" holds the focus
+        EXPECT_TRUE(waitUntil([&] { return !findWindow("^About$", 0s); }, 3s));
+        EXPECT_TRUE(m_program->running());
 
-// Dark pixels (black, or the second hand crossing) within 4 pixels of the
-// centre: all 81 with the hub, only the hands' strokes without it.
-int hubPixels(const QImage& image, QPoint centre)
-{
-    const QRect box(centre - QPoint(4, 4), QSize(9, 9));
-    return countColour(image, black, box) + countColour(image, secondHand, box);
-}
-constexpr int fullHub = 9 * 9;
+        // And it comes back, centred again, when asked a second time.
+        ASSERT_TRUE(m_window->focus());
+        XWindow::key("alt+a");
+        about = findWindow("^About$", 5s);
+        ASSERT_TRUE(about);
+        EXPECT_EQ(about->geometry()->x(), (1280 - aboutInner.width()) / 2);
+    }
 
-// Pixels dark enough to be text, smoothed edges included.
-int darkPixels(const QImage& image, const QRect& area = {})
-{
-    const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
-    int count = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 0x60)
-                ++count;
-    return count;
-}
+    TEST_F(ClockWindow, ApplyAsksTheTimeServiceForTheEditedTime)
+    {
+        start("2026-03-01 07:30:00");
+        measureMenuBar();
+        // The first tick fills the time row about a second after the start.
+        QThread::msleep(1500);
+        XWindow::key("F5");
+        ASSERT_TRUE(panelOpens());
+        ASSERT_TRUE(m_window->click(inner(timeHourField)));
+        ASSERT_TRUE(m_window->click(inner(timeUpArrow))); // 7 becomes 8
+        ASSERT_TRUE(m_window->click(inner(applyButton)));
+        ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }, 5s))
+            << "Apply asked no time service";
+        const auto calls = m_timedated->service().calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_FALSE(calls[0].relative);
+        const QDateTime asked = QDateTime::fromMSecsSinceEpoch(calls[0].usecUtc / 1000);
+        EXPECT_EQ(asked.date(), QDate(2026, 3, 1)) << asked.toString().toStdString();
+        EXPECT_EQ(asked.time().hour(), 8) << asked.toString().toStdString();
+        EXPECT_EQ(asked.time().minute(), 30) << asked.toString().toStdString();
 
-TEST_F(ClockWindow, StartsAnalogElegentAtItsDesignedPlace)
-{
-    start();
-    const QRect place = m_window->geometry().value();
-    EXPECT_EQ(place.topLeft(), QPoint(3360 / 15, 1320 / 15));
-    EXPECT_EQ(place.width(), designedInner.width());
-    measureMenuBar();
-    EXPECT_GT(menuBarHeight(), 10);
-    EXPECT_LT(menuBarHeight(), 40);
-    // Elegent draws the hub over the centre.
-    const QImage dial = m_window->grab();
-    keepScreenshot(dial, "dial-elegent");
-    EXPECT_EQ(hubPixels(dial, dialCentre(menuBarHeight())), fullHub);
-}
+        // OK without a new edit closes the panel and asks nothing more.
+        ASSERT_TRUE(m_window->click(inner(okButton)));
+        EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+        QThread::msleep(300);
+        EXPECT_EQ(m_timedated->service().calls().size(), 1u);
+    }
 
-TEST_F(ClockWindow, FunctionKeysSwitchStyleAndMode)
-{
-    start();
-    measureMenuBar();
-    const QPoint centre = dialCentre(menuBarHeight());
+    TEST_F(ClockWindow, ARefusalToSetTheClockIsShownInABox)
+    {
+        start("2026-03-01 07:30:00");
+        m_timedated->service().refuseWith("org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
+            "Automatic time synchronization is enabled");
+        measureMenuBar();
+        QThread::msleep(1500);
+        XWindow::key("F5");
+        ASSERT_TRUE(panelOpens());
+        ASSERT_TRUE(m_window->click(inner(timeHourField)));
+        ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
+        ASSERT_TRUE(m_window->click(inner(applyButton)));
+        auto box = findWindow("^Clock$", 10s);
+        ASSERT_TRUE(box) << "no message box told of the refusal";
+        const QImage shown = box->grab();
+        keepScreenshot(shown, "refusal");
+        EXPECT_GT(darkPixels(shown), 200) << "the box shows no text";
+        ASSERT_TRUE(box->focus());
+        XWindow::key("Return");
+        EXPECT_TRUE(waitUntil([&] { return !findWindow("^Clock$", 0s); }, 3s));
+        // The program carries on with the panel open.
+        EXPECT_TRUE(m_program->running());
+        EXPECT_EQ(size(), panelSize);
+        EXPECT_EQ(m_timedated->service().calls().size(), 1u);
+    }
 
-    XWindow::key("F2"); // Normal: the background is cleared, the dots come back, no hub
-    ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) < fullHub / 2; }, 3s));
-    EXPECT_GT(countColour(m_window->grab(), dialCyan), 60) << "the sixty dots are gone";
-    keepScreenshot(m_window->grab(), "dial-normal");
-
-    XWindow::key("F1"); // Elegent: the hub again
-    EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
-
-    XWindow::key("F4"); // Digital: small window, only the readout
-    ASSERT_TRUE(sizeBecomes(digitalSize)) << size().width() << "x" << size().height();
-    const QImage digital = m_window->grab();
-    keepScreenshot(digital, "digital");
-    EXPECT_EQ(countColour(digital, dialCyan), 0);
-    EXPECT_GT(countColour(digital, black), 100) << "no readout text";
-
-    XWindow::key("F1"); // Style is disabled in digital mode: nothing happens
-    QThread::msleep(300);
-    EXPECT_EQ(size(), digitalSize);
-    EXPECT_EQ(countColour(m_window->grab(), dialCyan), 0);
-
-    XWindow::key("F3"); // Analog again, in the style it had
-    ASSERT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-    EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
-}
-
-TEST_F(ClockWindow, TheHandsMoveEverySecond)
-{
-    start();
-    const QImage before = m_window->grab();
-    EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
-}
-
-TEST_F(ClockWindow, PanelStepsTheAlarmAndTheAlarmFires)
-{
-    start("2026-03-01 07:30:00");
-    measureMenuBar();
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-
-    XWindow::key("F5");
-    ASSERT_TRUE(panelOpens()) << size().width() << "x" << size().height();
-    keepScreenshot(m_window->grab(), "panel");
-
-    // The mode keys sit under the disabled Settings menu: no key closes the panel.
-    XWindow::key("F3");
-    XWindow::key("F4");
-    QThread::msleep(300);
-    EXPECT_EQ(size(), panelSize);
-
-    // The alarm row holds the start time, 7:30:00 AM. Select its second and
-    // step it to a few seconds ahead of the clock.
-    const QRect secondBox(inner(alarmSecondField) - QPoint(4, 4), QSize(9, 9));
-    ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
-    const QImage beforeStep = m_window->grab().copy(secondBox);
-    const int ahead = int(sinceStart.elapsed() / 1000) + 5;
-    for (int i = 0; i < ahead; ++i)
+    TEST_F(ClockWindow, OkWithOnlyTheAlarmChangedSetsNoClock)
+    {
+        start("2026-03-01 07:30:00");
+        measureMenuBar();
+        XWindow::key("F5");
+        ASSERT_TRUE(panelOpens());
+        ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
         ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
-    EXPECT_NE(m_window->grab().copy(secondBox), beforeStep) << "the field did not change";
-
-    ASSERT_TRUE(m_window->click(inner(alarmOnButton)));
-    auto alarm = findWindow("^Alarm$", 15s);
-    ASSERT_TRUE(alarm) << "the alarm did not fire";
-    ASSERT_TRUE(alarm->focus());
-    XWindow::key("Return");
-    EXPECT_TRUE(waitUntil([&] { return !alarm->exists() || !findWindow("^Alarm$", 0s); }, 3s));
-
-    // Cancel closes the panel and gives the window its analog size back.
-    ASSERT_TRUE(m_window->focus());
-    ASSERT_TRUE(m_window->click(inner(cancelButton)));
-    EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-    EXPECT_TRUE(m_program->running());
-}
-
-TEST_F(ClockWindow, TabIntoATimeFieldStartsATimeEdit)
-{
-    start();
-    measureMenuBar();
-    QThread::msleep(1200); // the first tick fills the time row
-    XWindow::key("F5");
-    ASSERT_TRUE(panelOpens());
-    // "Apply" opens disabled: a grey caption.
-    const QRect face = applyFace(menuBarHeight());
-    const QImage opened = m_window->grab();
-    keepScreenshot(opened.copy(face), "apply-disabled");
-    EXPECT_EQ(darkPixels(opened, face), 0);
-    // Tab through the panel until a time field is reached: "Apply" turns on
-    // and the time row stops following the clock.
-    bool enabled = false;
-    for (int i = 0; i < 12 && !enabled; ++i) {
-        XWindow::key("Tab");
-        enabled = darkPixels(m_window->grab(), face) > 10;
+        ASSERT_TRUE(m_window->click(inner(okButton)));
+        EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+        QThread::msleep(500);
+        EXPECT_TRUE(m_timedated->service().calls().empty()) << "OK set the clock for an alarm change";
+        EXPECT_FALSE(findWindow("^Clock$", 0s)) << "a message box came up";
     }
-    keepScreenshot(m_window->grab(), "panel-after-tab");
-    ASSERT_TRUE(enabled) << "no Tab stop enabled Apply";
-    const QRect timeRow(inner(twips(1245, 720)), inner(twips(2410, 915)));
-    const QImage frozen = m_window->grab().copy(timeRow);
-    QThread::msleep(2200);
-    EXPECT_EQ(m_window->grab().copy(timeRow), frozen) << "the time row still follows the clock";
-    EXPECT_EQ(size(), panelSize);
-    EXPECT_TRUE(m_program->running());
-}
-
-TEST_F(ClockWindow, RightClickPopsUpTheSettingsMenuAndEscapeClosesIt)
-{
-    start();
-    measureMenuBar();
-    // A spot of the window's own surface: left of "9", clear of every label.
-    const QPoint spot = inner(QPoint(8, 8));
-    const QRect below(m_window->geometry()->topLeft() + spot + QPoint(2, 2), QSize(60, 40));
-    auto screenAt = [&] { return grabScreen(below); };
-    const QImage plain = screenAt();
-
-    ASSERT_TRUE(m_window->click(spot, 1));
-    ASSERT_TRUE(m_window->click(spot, 2));
-    QThread::msleep(300);
-    EXPECT_EQ(screenAt(), plain) << "a left or middle click opened something";
-
-    ASSERT_TRUE(m_window->click(spot, 3));
-    ASSERT_TRUE(waitUntil([&] { return screenAt() != plain; }, 3s)) << "no pop-up menu";
-    XWindow::key("Escape");
-    EXPECT_TRUE(waitUntil([&] { return screenAt() == plain; }, 3s)) << "the pop-up stayed";
-}
-
-TEST_F(ClockWindow, AboutOpensCentredAndByeClosesIt)
-{
-    start();
-    XWindow::key("alt+a");
-    auto about = findWindow("^About$", 5s);
-    ASSERT_TRUE(about) << "no About window";
-    const QRect place = about->geometry().value();
-    EXPECT_EQ(place.size(), aboutInner);
-    EXPECT_EQ(place.x(), (1280 - aboutInner.width()) / 2);
-
-    // The clock keeps ticking behind the modal window.
-    const QImage before = m_window->grab();
-    EXPECT_TRUE(waitUntil([&] { return m_window->grab() != before; }, 3s));
-
-    ASSERT_TRUE(about->focus());
-    XWindow::key("space"); // "Bye" holds the focus
-    EXPECT_TRUE(waitUntil([&] { return !findWindow("^About$", 0s); }, 3s));
-    EXPECT_TRUE(m_program->running());
-
-    // And it comes back, centred again, when asked a second time.
-    ASSERT_TRUE(m_window->focus());
-    XWindow::key("alt+a");
-    about = findWindow("^About$", 5s);
-    ASSERT_TRUE(about);
-    EXPECT_EQ(about->geometry()->x(), (1280 - aboutInner.width()) / 2);
-}
-
-TEST_F(ClockWindow, ApplyAsksTheTimeServiceForTheEditedTime)
-{
-    start("2026-03-01 07:30:00");
-    measureMenuBar();
-    // The first tick fills the time row about a second after the start.
-    QThread::msleep(1500);
-    XWindow::key("F5");
-    ASSERT_TRUE(panelOpens());
-    ASSERT_TRUE(m_window->click(inner(timeHourField)));
-    ASSERT_TRUE(m_window->click(inner(timeUpArrow))); // 7 becomes 8
-    ASSERT_TRUE(m_window->click(inner(applyButton)));
-    ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }, 5s))
-        << "Apply asked no time service";
-    const auto calls = m_timedated->service().calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_FALSE(calls[0].relative);
-    const QDateTime asked = QDateTime::fromMSecsSinceEpoch(calls[0].usecUtc / 1000);
-    EXPECT_EQ(asked.date(), QDate(2026, 3, 1)) << asked.toString().toStdString();
-    EXPECT_EQ(asked.time().hour(), 8) << asked.toString().toStdString();
-    EXPECT_EQ(asked.time().minute(), 30) << asked.toString().toStdString();
-
-    // OK without a new edit closes the panel and asks nothing more.
-    ASSERT_TRUE(m_window->click(inner(okButton)));
-    EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-    QThread::msleep(300);
-    EXPECT_EQ(m_timedated->service().calls().size(), 1u);
-}
-
-TEST_F(ClockWindow, ARefusalToSetTheClockIsShownInABox)
-{
-    start("2026-03-01 07:30:00");
-    m_timedated->service().refuseWith("org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
-                                      "Automatic time synchronization is enabled");
-    measureMenuBar();
-    QThread::msleep(1500);
-    XWindow::key("F5");
-    ASSERT_TRUE(panelOpens());
-    ASSERT_TRUE(m_window->click(inner(timeHourField)));
-    ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
-    ASSERT_TRUE(m_window->click(inner(applyButton)));
-    auto box = findWindow("^Clock$", 10s);
-    ASSERT_TRUE(box) << "no message box told of the refusal";
-    const QImage shown = box->grab();
-    keepScreenshot(shown, "refusal");
-    EXPECT_GT(darkPixels(shown), 200) << "the box shows no text";
-    ASSERT_TRUE(box->focus());
-    XWindow::key("Return");
-    EXPECT_TRUE(waitUntil([&] { return !findWindow("^Clock$", 0s); }, 3s));
-    // The program carries on with the panel open.
-    EXPECT_TRUE(m_program->running());
-    EXPECT_EQ(size(), panelSize);
-    EXPECT_EQ(m_timedated->service().calls().size(), 1u);
-}
-
-TEST_F(ClockWindow, OkWithOnlyTheAlarmChangedSetsNoClock)
-{
-    start("2026-03-01 07:30:00");
-    measureMenuBar();
-    XWindow::key("F5");
-    ASSERT_TRUE(panelOpens());
-    ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
-    ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
-    ASSERT_TRUE(m_window->click(inner(okButton)));
-    EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-    QThread::msleep(500);
-    EXPECT_TRUE(m_timedated->service().calls().empty()) << "OK set the clock for an alarm change";
-    EXPECT_FALSE(findWindow("^Clock$", 0s)) << "a message box came up";
-}
 
 }
 }

@@ -1,8 +1,8 @@
 #include "xsession.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcessEnvironment>
@@ -36,7 +36,7 @@ bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 
 std::optional<QRect> XWindow::geometry() const
 {
-    auto out = xdotool({"getwindowgeometry", "--shell", m_id});
+    auto out = xdotool({ "getwindowgeometry", "--shell", m_id });
     if (!out)
         return std::nullopt;
     int x = 0, y = 0, width = -1, height = -1;
@@ -62,15 +62,15 @@ std::optional<QRect> XWindow::geometry() const
 bool XWindow::focus() const
 {
     return waitUntil([&] {
-        xdotool({"windowfocus", m_id});
-        auto focused = xdotool({"getwindowfocus"});
+        xdotool({ "windowfocus", m_id });
+        auto focused = xdotool({ "getwindowfocus" });
         return focused && focused->trimmed() == m_id;
     });
 }
 
 bool XWindow::key(const QString& keys)
 {
-    const bool sent = xdotool({"key", "--delay", "30", keys}).has_value();
+    const bool sent = xdotool({ "key", "--delay", "30", keys }).has_value();
     // Let the program read the key before the caller looks at the result.
     QThread::msleep(150);
     return sent;
@@ -84,9 +84,8 @@ bool XWindow::click(QPoint at, int button) const
     const QPoint onScreen = place->topLeft() + at;
     // Not "mousemove --sync": it waits for a motion that never comes when
     // the pointer is already there. The server takes the move before the click.
-    const bool sent = xdotool({"mousemove", QString::number(onScreen.x()),
-                               QString::number(onScreen.y()), "click",
-                               QString::number(button)})
+    const bool sent = xdotool({ "mousemove", QString::number(onScreen.x()), QString::number(onScreen.y()),
+                                  "click", QString::number(button) })
                           .has_value();
     QThread::msleep(150);
     return sent;
@@ -95,7 +94,7 @@ bool XWindow::click(QPoint at, int button) const
 QImage XWindow::grab() const
 {
     auto place = geometry();
-    return place ? grabScreen(*place) : QImage{};
+    return place ? grabScreen(*place) : QImage {};
 }
 
 QImage grabScreen(const QRect& area)
@@ -111,7 +110,7 @@ std::optional<XWindow> findWindow(const QString& titlePattern, std::chrono::mill
     std::optional<XWindow> found;
     waitUntil(
         [&] {
-            auto out = xdotool({"search", "--onlyvisible", "--name", titlePattern});
+            auto out = xdotool({ "search", "--onlyvisible", "--name", titlePattern });
             if (!out || out->trimmed().isEmpty())
                 return false;
             found.emplace(out->split('\n').first().trimmed());
@@ -123,39 +122,40 @@ std::optional<XWindow> findWindow(const QString& titlePattern, std::chrono::mill
 
 namespace {
 
-// Whether this process may set the clock (CAP_SYS_TIME, capability 25, in
-// its effective set).
-bool maySetTheClock()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return true; // unknown: assume the worst
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("CapEff:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 25) & 1;
+    // Whether this process may set the clock (CAP_SYS_TIME, capability 25, in
+    // its effective set).
+    bool maySetTheClock()
+    {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return true; // unknown: assume the worst
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("CapEff:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 25) & 1;
+        }
+        return true;
     }
-    return true;
+
+    // The command prefix that drops the right to set the clock for good, or
+    // none when there is nothing to drop; empty optional when it is held and
+    // cannot be dropped.
+    std::optional<QStringList> withoutClockSetting()
+    {
+        const QStringList setpriv { "setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time" };
+        QProcess probe;
+        probe.start(setpriv.first(), setpriv.mid(1) + QStringList { "true" });
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0)
+            return setpriv;
+        if (!maySetTheClock())
+            return QStringList {};
+        return std::nullopt;
+    }
+
 }
 
-// The command prefix that drops the right to set the clock for good, or
-// none when there is nothing to drop; empty optional when it is held and
-// cannot be dropped.
-std::optional<QStringList> withoutClockSetting()
-{
-    const QStringList setpriv{"setpriv", "--bounding-set=-sys_time", "--inh-caps=-sys_time"};
-    QProcess probe;
-    probe.start(setpriv.first(), setpriv.mid(1) + QStringList{"true"});
-    if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-        return setpriv;
-    if (!maySetTheClock())
-        return QStringList{};
-    return std::nullopt;
-}
-
-}
-
-RunningProgram::RunningProgram(const QString& program, const std::optional<QString>& fakeStart,
-                               const QString& systemBusAddress)
+RunningProgram::RunningProgram(
+    const QString& program, const std::optional<QString>& fakeStart, const QString& systemBusAddress)
 {
     if (!m_runtimeDir.isValid())
         return;
@@ -164,15 +164,14 @@ RunningProgram::RunningProgram(const QString& program, const std::optional<QStri
         m_refusal = "this process may set the machine's clock and cannot drop that right (setpriv)";
         return;
     }
-    QFile::setPermissions(m_runtimeDir.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", m_runtimeDir.path());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("LC_ALL", "C");
-    env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress.isEmpty()
-                                              ? "unix:path=" + m_runtimeDir.filePath("no-system-bus")
-                                              : systemBusAddress);
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS",
+        systemBusAddress.isEmpty() ? "unix:path=" + m_runtimeDir.filePath("no-system-bus")
+                                   : systemBusAddress);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList command = *prefix;
@@ -185,7 +184,8 @@ RunningProgram::RunningProgram(const QString& program, const std::optional<QStri
         // wrapper would fork and leave the program running when stopped.
         env.insert("FAKETIME", "@" + *fakeStart);
         const QString preload = env.value("LD_PRELOAD");
-        env.insert("LD_PRELOAD", preload.isEmpty() ? QString(LIBFAKETIME_PATH) : preload + ":" + LIBFAKETIME_PATH);
+        env.insert(
+            "LD_PRELOAD", preload.isEmpty() ? QString(LIBFAKETIME_PATH) : preload + ":" + LIBFAKETIME_PATH);
         m_process.setProcessEnvironment(env);
     }
     command << program;
@@ -204,10 +204,7 @@ RunningProgram::~RunningProgram()
     }
 }
 
-QString RunningProgram::errorOutput()
-{
-    return QString::fromLocal8Bit(m_process.readAllStandardError());
-}
+QString RunningProgram::errorOutput() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
 int countColour(const QImage& image, QRgb colour, const QRect& area)
 {

@@ -27,7 +27,10 @@ bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 // mouse clicks sent through the X server (XTEST), and its pixels.
 class XWindow {
 public:
-    explicit XWindow(QString id) : m_id(std::move(id)) {}
+    explicit XWindow(QString id)
+        : m_id(std::move(id))
+    {
+    }
 
     const QString& id() const { return m_id; }
     // Place and size on the screen, in pixels.
@@ -49,8 +52,7 @@ private:
 
 // Finds a shown window whose title matches the pattern. Each test run has
 // an X server of its own, so every window on it belongs to the program.
-std::optional<XWindow> findWindow(const QString& titlePattern,
-                                  std::chrono::milliseconds limit = 10s);
+std::optional<XWindow> findWindow(const QString& titlePattern, std::chrono::milliseconds limit = 10s);
 
 // The program under test, started with a private runtime folder and stopped
 // (and reaped) when this goes out of scope.
@@ -64,7 +66,7 @@ public:
     // `fakeStart`, when given, starts the program's clock at that local time
     // through libfaketime (preloaded); the clock then runs on at the normal rate.
     RunningProgram(const QString& program, const std::optional<QString>& fakeStart,
-                   const QString& systemBusAddress = {});
+        const QString& systemBusAddress = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

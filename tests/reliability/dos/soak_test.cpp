@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #ifndef SOAK_TICKS
 #define SOAK_TICKS 1000000
@@ -102,7 +102,8 @@ struct HandLine {
 HandLine hand_line(int mark, int length)
 {
     double const a = mark * M_PI / 30;
-    return { round(float(centre_x + length * std::sin(a))), round(float(centre_vga_y - length * std::cos(a))) };
+    return { round(float(centre_x + length * std::sin(a))),
+        round(float(centre_vga_y - length * std::cos(a))) };
 }
 
 // Cases name the time the last tick shows; the start is that many ticks back.
@@ -113,13 +114,16 @@ struct SoakCase {
 TimeOfDay start_for(TimeOfDay last_shown, long ticks)
 {
     long const day = 24 * 3600L;
-    long const t = ((last_shown.hour * 3600L + last_shown.minute * 60L + last_shown.second - (ticks - 1)) % day + day) % day;
+    long const t
+        = ((last_shown.hour * 3600L + last_shown.minute * 60L + last_shown.second - (ticks - 1)) % day + day)
+        % day;
     return { int(t / 3600), int(t / 60 % 60), int(t % 60), last_shown.hundredths };
 }
 
 std::ostream& operator<<(std::ostream& out, SoakCase const& c)
 {
-    return out << "ending at " << c.last_shown.hour << ":" << c.last_shown.minute << ":" << c.last_shown.second;
+    return out << "ending at " << c.last_shown.hour << ":" << c.last_shown.minute << ":"
+               << c.last_shown.second;
 }
 
 class Soak : public testing::TestWithParam<SoakCase> { };
@@ -192,8 +196,10 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
     EXPECT_EQ(strays, 0);
 
     ASSERT_GT(kib_warm, 0);
-    EXPECT_LE(kib_peak - kib_warm, growth_allowed_kib) << "after warm-up " << kib_warm << " KiB, peak " << kib_peak;
-    EXPECT_LE(kib_end - kib_warm, growth_allowed_kib) << "after warm-up " << kib_warm << " KiB, end " << kib_end;
+    EXPECT_LE(kib_peak - kib_warm, growth_allowed_kib)
+        << "after warm-up " << kib_warm << " KiB, peak " << kib_peak;
+    EXPECT_LE(kib_end - kib_warm, growth_allowed_kib)
+        << "after warm-up " << kib_warm << " KiB, end " << kib_end;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, Soak,

@@ -75,7 +75,7 @@ struct Window {
         : clock(now)
     {
         runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts{});
+        runtime.setLocaleTexts(forms::LocaleTexts {});
         runtime.setMsgBoxHook([](const QString&, const QString&) {});
         runtime.setBeepHook([] {});
         form = std::make_unique<frmclock>(runtime);
@@ -91,8 +91,8 @@ struct Window {
     }
 
     forms::FakeClock clock;
-    forms::FakeSetter setter{&clock};
-    forms::Runtime runtime{clock, setter};
+    forms::FakeSetter setter { &clock };
+    forms::Runtime runtime { clock, setter };
     std::unique_ptr<frmclock> form;
 };
 
@@ -106,12 +106,12 @@ std::ostream& operator<<(std::ostream& os, const Ends& e)
     return os << "(" << e.x1 << ", " << e.y1 << ") to (" << e.x2 << ", " << e.y2 << ")";
 }
 
-Ends endsOf(const forms::Line& line) { return {line.x1(), line.y1(), line.x2(), line.y2()}; }
+Ends endsOf(const forms::Line& line) { return { line.x1(), line.y1(), line.x2(), line.y2() }; }
 
 std::vector<const forms::Line*> hands(const frmclock& f, Mode mode)
 {
-    std::vector<const forms::Line*> lines{&f.lnsec,  &f.lnmin1, &f.lnmin2, &f.lnmin3, &f.lnmin4,
-                                          &f.lnhr1,  &f.lnhr2,  &f.lnhr3,  &f.lnhr4};
+    std::vector<const forms::Line*> lines { &f.lnsec, &f.lnmin1, &f.lnmin2, &f.lnmin3, &f.lnmin4, &f.lnhr1,
+        &f.lnhr2, &f.lnhr3, &f.lnhr4 };
     if (mode == Mode::Elegent) {
         lines.push_back(&f.lnsect1);
         lines.push_back(&f.lnsect2);
@@ -119,7 +119,7 @@ std::vector<const forms::Line*> hands(const frmclock& f, Mode mode)
     return lines;
 }
 
-class Soak : public testing::TestWithParam<SoakCase> {};
+class Soak : public testing::TestWithParam<SoakCase> { };
 
 TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
 {
@@ -185,8 +185,9 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
             EXPECT_EQ(endsOf(*ran[i]), endsOf(*started[i])) << "line " << i;
     }
 
-    std::printf("soak %ld ticks: resident %ld KiB after %ld ticks, %ld KiB at the end; heap in use %ld, then %ld bytes\n",
-                soakTicks, warmKib, warmUpTicks, endKib, warmHeap, endHeap);
+    std::printf("soak %ld ticks: resident %ld KiB after %ld ticks, %ld KiB at the end; heap in use %ld, then "
+                "%ld bytes\n",
+        soakTicks, warmKib, warmUpTicks, endKib, warmHeap, endHeap);
 #ifdef SOAK_SANITIZED
     // The sanitizer's allocator keeps freed memory in quarantine and counts no
     // heap in use: the figures say nothing here. Its leak check at the exit
@@ -199,10 +200,10 @@ TEST_P(Soak, HandsExactAndMemoryFlatAfterTheRun)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, Soak,
-    testing::Values(SoakCase{Mode::Elegent, QDateTime(QDate(2026, 1, 10), QTime(23, 20, 0, 300), Qt::LocalTime)},
-                    SoakCase{Mode::Normal, QDateTime(QDate(2026, 1, 10), QTime(11, 59, 58, 999), Qt::LocalTime)},
-                    SoakCase{Mode::Digital, QDateTime(QDate(2026, 1, 10), QTime(0, 0, 0, 0), Qt::LocalTime)}));
+INSTANTIATE_TEST_SUITE_P(Modes, Soak,
+    testing::Values(
+        SoakCase { Mode::Elegent, QDateTime(QDate(2026, 1, 10), QTime(23, 20, 0, 300), Qt::LocalTime) },
+        SoakCase { Mode::Normal, QDateTime(QDate(2026, 1, 10), QTime(11, 59, 58, 999), Qt::LocalTime) },
+        SoakCase { Mode::Digital, QDateTime(QDate(2026, 1, 10), QTime(0, 0, 0, 0), Qt::LocalTime) }));
 
 }

@@ -58,7 +58,7 @@ protected:
         : random(stormSeed())
     {
         runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts{}); // "AM" and "PM"
+        runtime.setLocaleTexts(forms::LocaleTexts {}); // "AM" and "PM"
         runtime.setBeepHook([this] { ++beeps; });
         runtime.setMsgBoxHook([this](const QString&, const QString& title) {
             if (title == "Alarm")
@@ -170,17 +170,24 @@ protected:
     {
         frmclock& f = *window;
         std::vector<std::pair<const char*, QWidget*>> controls = {
-            {"txthrt", &f.txthrt.widget()},     {"txtmint", &f.txtmint.widget()},
-            {"txtsect", &f.txtsect.widget()},   {"txtampmt", &f.txtampmt.widget()},
-            {"txthra", &f.txthra.widget()},     {"txtmina", &f.txtmina.widget()},
-            {"txtseca", &f.txtseca.widget()},   {"txtampmal", &f.txtampmal.widget()},
-            {"optalmon", &f.optalmon.widget()}, {"optalmoff", &f.optalmoff.widget()},
-            {"cmdOK", &f.cmdOK.widget()},       {"cmdcancel", &f.cmdcancel.widget()},
-            {"cmdapply", &f.cmdapply.widget()}, {"txttime", &f.txttime.widget()},
+            { "txthrt", &f.txthrt.widget() },
+            { "txtmint", &f.txtmint.widget() },
+            { "txtsect", &f.txtsect.widget() },
+            { "txtampmt", &f.txtampmt.widget() },
+            { "txthra", &f.txthra.widget() },
+            { "txtmina", &f.txtmina.widget() },
+            { "txtseca", &f.txtseca.widget() },
+            { "txtampmal", &f.txtampmal.widget() },
+            { "optalmon", &f.optalmon.widget() },
+            { "optalmoff", &f.optalmoff.widget() },
+            { "cmdOK", &f.cmdOK.widget() },
+            { "cmdcancel", &f.cmdcancel.widget() },
+            { "cmdapply", &f.cmdapply.widget() },
+            { "txttime", &f.txttime.widget() },
         };
-        for (forms::UpDown* updown : {&f.updntm, &f.updnal}) {
+        for (forms::UpDown* updown : { &f.updntm, &f.updnal }) {
             for (QToolButton* arrow : updown->widget().findChildren<QToolButton*>())
-                controls.push_back({updown == &f.updntm ? "updntm arrow" : "updnal arrow", arrow});
+                controls.push_back({ updown == &f.updntm ? "updntm arrow" : "updnal arrow", arrow });
         }
         return controls;
     }
@@ -201,10 +208,12 @@ protected:
 
     void pressOnTheWindow()
     {
-        static const Qt::MouseButton buttons[] = {Qt::RightButton, Qt::RightButton, Qt::LeftButton, Qt::MiddleButton};
+        static const Qt::MouseButton buttons[]
+            = { Qt::RightButton, Qt::RightButton, Qt::LeftButton, Qt::MiddleButton };
         const Qt::MouseButton button = buttons[pick(4)];
         frmclock& f = *window;
-        const QSize inner = surface().size().boundedTo(window->window().size() - QSize(0, window->menuBar().height()));
+        const QSize inner
+            = surface().size().boundedTo(window->window().size() - QSize(0, window->menuBar().height()));
         QPoint at;
         std::string where;
         switch (pick(5)) {
@@ -304,7 +313,7 @@ protected:
     // ----- One random event.
     void event()
     {
-        static const Qt::Key functionKeys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5};
+        static const Qt::Key functionKeys[] = { Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5 };
         switch (pick(20)) {
         case 0:
         case 1:
@@ -407,20 +416,21 @@ protected:
         ASSERT_EQ(f.lnsec.visible(), !digital);
         ASSERT_EQ(f.lnsect1.visible(), !digital && f.mnumodal2.checked());
 
-        for (forms::TextBox* hour : {&f.txthrt, &f.txthra})
-            ASSERT_TRUE(validNumber(hour->text(), 1, 12)) << "hour field \"" << hour->text().toStdString() << '"';
-        for (forms::TextBox* number : {&f.txtmint, &f.txtsect, &f.txtmina, &f.txtseca})
+        for (forms::TextBox* hour : { &f.txthrt, &f.txthra })
+            ASSERT_TRUE(validNumber(hour->text(), 1, 12))
+                << "hour field \"" << hour->text().toStdString() << '"';
+        for (forms::TextBox* number : { &f.txtmint, &f.txtsect, &f.txtmina, &f.txtseca })
             ASSERT_TRUE(validNumber(number->text(), 0, 59))
                 << "minute or second field \"" << number->text().toStdString() << '"';
-        for (forms::TextBox* ampm : {&f.txtampmt, &f.txtampmal})
+        for (forms::TextBox* ampm : { &f.txtampmt, &f.txtampmal })
             ASSERT_TRUE(ampm->text() == "AM" || ampm->text() == "PM")
                 << "AM/PM field \"" << ampm->text().toStdString() << '"';
     }
 
     std::mt19937 random;
-    forms::FakeClock clock{QDateTime(QDate(2026, 3, 28), QTime(22, 15, 0), Qt::LocalTime)};
-    forms::FakeSetter setter{&clock};
-    forms::Runtime runtime{clock, setter};
+    forms::FakeClock clock { QDateTime(QDate(2026, 3, 28), QTime(22, 15, 0), Qt::LocalTime) };
+    forms::FakeSetter setter { &clock };
+    forms::Runtime runtime { clock, setter };
     std::unique_ptr<frmclock> window;
     std::deque<std::string> recent;
     int beeps = 0;
@@ -454,8 +464,8 @@ TEST_F(Storm, TheWindowStaysInAStateItsDesignAllows)
     EXPECT_GT(popups, 0) << "no pop-up menu";
     EXPECT_GT(setter.requests().size(), 0u) << "the clock was never set";
     EXPECT_GT(refusals, 0) << "no refusal shown";
-    std::printf("seed %u: %d events, %d alarms, %d pop-ups, %zu clock settings, %d refusals\n", seed, stormEvents,
-                alarms, popups, setter.requests().size(), refusals);
+    std::printf("seed %u: %d events, %d alarms, %d pop-ups, %zu clock settings, %d refusals\n", seed,
+        stormEvents, alarms, popups, setter.requests().size(), refusals);
 }
 
 }

@@ -29,7 +29,7 @@ constexpr int minutesPerDay = 24 * 60;
 int utcMinutesPlus(int offsetMinutes)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
+    std::tm utc {};
     gmtime_r(&now, &utc);
     return ((utc.tm_hour * 60 + utc.tm_min + offsetMinutes) % minutesPerDay + minutesPerDay) % minutesPerDay;
 }
@@ -41,7 +41,7 @@ protected:
         if (const char* tz = std::getenv("TZ"))
             m_savedTz = tz;
         runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts{});
+        runtime.setLocaleTexts(forms::LocaleTexts {});
     }
     ~TimeZone() override
     {
@@ -63,14 +63,14 @@ protected:
         const int after = utcMinutesPlus(offsetMinutes);
         const int shown = form.curhr * 60 + form.curmin;
         EXPECT_TRUE(shown == before || shown == after)
-            << what << ": shows " << form.curhr << ":" << form.curmin << ", UTC plus offset is " << before / 60 << ":"
-            << before % 60;
+            << what << ": shows " << form.curhr << ":" << form.curmin << ", UTC plus offset is "
+            << before / 60 << ":" << before % 60;
         EXPECT_EQ(form.txthrt.text(), frmclock::hourtext(form.curhr)) << what;
     }
 
     forms::SystemClock clock;
     forms::FakeSetter setter;
-    forms::Runtime runtime{clock, setter};
+    forms::Runtime runtime { clock, setter };
 
 private:
     std::optional<std::string> m_savedTz;
@@ -118,13 +118,13 @@ TEST_F(TimeZone, FollowsTzToAnotherZoneFile)
 TEST_F(TimeZone, FollowsADaylightSavingChange)
 {
     const std::time_t change = std::time(nullptr) + 2;
-    std::tm at{};
+    std::tm at {};
     gmtime_r(&change, &at); // standard time is UTC in this rule
     const int year = at.tm_year + 1900;
     const int daysInYear = (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 366 : 365;
     char rule[96];
-    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/%02d:%02d:%02d,%d/0", at.tm_yday, at.tm_hour, at.tm_min, at.tm_sec,
-                  (at.tm_yday + 2) % daysInYear);
+    std::snprintf(rule, sizeof rule, "STD0DST-1,%d/%02d:%02d:%02d,%d/0", at.tm_yday, at.tm_hour, at.tm_min,
+        at.tm_sec, (at.tm_yday + 2) % daysInYear);
     useZone(rule);
 
     frmclock form(runtime);

@@ -46,7 +46,7 @@ protected:
     bool alarmOn() { return form().optalmon.value() && !form().optalmoff.value(); }
 };
 
-class AlarmTable : public AlarmTest, public testing::WithParamInterface<AlarmCase> {};
+class AlarmTable : public AlarmTest, public testing::WithParamInterface<AlarmCase> { };
 
 TEST_P(AlarmTable, FiresInsideTheTwoSecondWindowOnly)
 {
@@ -58,35 +58,34 @@ TEST_P(AlarmTable, FiresInsideTheTwoSecondWindowOnly)
     EXPECT_EQ(alarmOn(), !c.fires);
 }
 
-constexpr Alarm morning{"7", "30", "10", "AM"};
+constexpr Alarm morning { "7", "30", "10", "AM" };
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, AlarmTable,
-    testing::Values(AlarmCase{"two seconds early", morning, QTime(7, 30, 8), true},
-                    AlarmCase{"one second early", morning, QTime(7, 30, 9), true},
-                    AlarmCase{"on time", morning, QTime(7, 30, 10), true},
-                    AlarmCase{"one second late", morning, QTime(7, 30, 11), true},
-                    AlarmCase{"two seconds late", morning, QTime(7, 30, 12), true},
-                    AlarmCase{"three seconds early", morning, QTime(7, 30, 7), false},
-                    AlarmCase{"three seconds late", morning, QTime(7, 30, 13), false},
-                    AlarmCase{"another minute", morning, QTime(7, 31, 10), false},
-                    AlarmCase{"another hour", morning, QTime(8, 30, 10), false},
-                    AlarmCase{"the evening", morning, QTime(19, 30, 10), false},
-                    // The window stays inside its minute.
-                    AlarmCase{"second 59, at 57", {"7", "30", "59", "AM"}, QTime(7, 30, 57), true},
-                    AlarmCase{"second 59, at 59", {"7", "30", "59", "AM"}, QTime(7, 30, 59), true},
-                    AlarmCase{"second 59, at 0 of the next", {"7", "30", "59", "AM"}, QTime(7, 31, 0), false},
-                    AlarmCase{"second 59, at 1 of the next", {"7", "30", "59", "AM"}, QTime(7, 31, 1), false},
-                    AlarmCase{"second 0, at 0", {"7", "30", "0", "AM"}, QTime(7, 30, 0), true},
-                    AlarmCase{"second 0, at 2", {"7", "30", "0", "AM"}, QTime(7, 30, 2), true},
-                    AlarmCase{"second 0, at 58 before", {"7", "30", "0", "AM"}, QTime(7, 29, 58), false},
-                    AlarmCase{"second 0, at 59 before", {"7", "30", "0", "AM"}, QTime(7, 29, 59), false},
-                    // "12" is midnight or noon as the designator says.
-                    AlarmCase{"12 AM at midnight", {"12", "0", "0", "AM"}, QTime(0, 0, 1), true},
-                    AlarmCase{"12 AM at noon", {"12", "0", "0", "AM"}, QTime(12, 0, 1), false},
-                    AlarmCase{"12 PM at noon", {"12", "0", "0", "PM"}, QTime(12, 0, 1), true},
-                    AlarmCase{"12 PM at midnight", {"12", "0", "0", "PM"}, QTime(0, 0, 1), false},
-                    AlarmCase{"PM at 7 in the evening", {"7", "30", "10", "PM"}, QTime(19, 30, 10), true}),
+INSTANTIATE_TEST_SUITE_P(Times, AlarmTable,
+    testing::Values(AlarmCase { "two seconds early", morning, QTime(7, 30, 8), true },
+        AlarmCase { "one second early", morning, QTime(7, 30, 9), true },
+        AlarmCase { "on time", morning, QTime(7, 30, 10), true },
+        AlarmCase { "one second late", morning, QTime(7, 30, 11), true },
+        AlarmCase { "two seconds late", morning, QTime(7, 30, 12), true },
+        AlarmCase { "three seconds early", morning, QTime(7, 30, 7), false },
+        AlarmCase { "three seconds late", morning, QTime(7, 30, 13), false },
+        AlarmCase { "another minute", morning, QTime(7, 31, 10), false },
+        AlarmCase { "another hour", morning, QTime(8, 30, 10), false },
+        AlarmCase { "the evening", morning, QTime(19, 30, 10), false },
+        // The window stays inside its minute.
+        AlarmCase { "second 59, at 57", { "7", "30", "59", "AM" }, QTime(7, 30, 57), true },
+        AlarmCase { "second 59, at 59", { "7", "30", "59", "AM" }, QTime(7, 30, 59), true },
+        AlarmCase { "second 59, at 0 of the next", { "7", "30", "59", "AM" }, QTime(7, 31, 0), false },
+        AlarmCase { "second 59, at 1 of the next", { "7", "30", "59", "AM" }, QTime(7, 31, 1), false },
+        AlarmCase { "second 0, at 0", { "7", "30", "0", "AM" }, QTime(7, 30, 0), true },
+        AlarmCase { "second 0, at 2", { "7", "30", "0", "AM" }, QTime(7, 30, 2), true },
+        AlarmCase { "second 0, at 58 before", { "7", "30", "0", "AM" }, QTime(7, 29, 58), false },
+        AlarmCase { "second 0, at 59 before", { "7", "30", "0", "AM" }, QTime(7, 29, 59), false },
+        // "12" is midnight or noon as the designator says.
+        AlarmCase { "12 AM at midnight", { "12", "0", "0", "AM" }, QTime(0, 0, 1), true },
+        AlarmCase { "12 AM at noon", { "12", "0", "0", "AM" }, QTime(12, 0, 1), false },
+        AlarmCase { "12 PM at noon", { "12", "0", "0", "PM" }, QTime(12, 0, 1), true },
+        AlarmCase { "12 PM at midnight", { "12", "0", "0", "PM" }, QTime(0, 0, 1), false },
+        AlarmCase { "PM at 7 in the evening", { "7", "30", "10", "PM" }, QTime(19, 30, 10), true }),
     [](const testing::TestParamInfo<AlarmCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p)
@@ -94,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-class AlarmFiring : public AlarmTest {};
+class AlarmFiring : public AlarmTest { };
 
 // Beep, then the box; the alarm is already off while the box is open.
 TEST_F(AlarmFiring, BeepsShowsTheBoxAndSwitchesOff)

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         create(at(7, 30, 0));
-        form().oncircle = [this](float x, float y, float radius) { circles.push_back({x, y, radius}); };
+        form().oncircle = [this](float x, float y, float radius) { circles.push_back({ x, y, radius }); };
         form().Load();
         circles.clear();
     }
@@ -41,7 +41,7 @@ TEST_F(Dial, SixtyDotsOnTheRingBigAtTheHours)
     const struct {
         int idx;
         double x, y;
-    } hours[] = {{15, cx + 3.6, cy}, {30, cx, cy + 3.6}, {45, cx - 3.6, cy}, {60, cx, cy - 3.6}};
+    } hours[] = { { 15, cx + 3.6, cy }, { 30, cx, cy + 3.6 }, { 45, cx - 3.6, cy }, { 60, cx, cy - 3.6 } };
     for (const auto& h : hours) {
         const Circle& dot = circles[static_cast<std::size_t>(h.idx - 1)];
         EXPECT_NEAR(dot.x, h.x, 1e-4) << "idx " << h.idx;
@@ -66,8 +66,8 @@ TEST_F(Dial, DotsLandOnTheBackgroundImage)
     const double cx = form().centx;
     const double cy = form().centy;
     EXPECT_EQ(pixelAt(cx + 3.6, cy), QColor(0, 192, 192)); // three o'clock, filled
-    EXPECT_EQ(pixelAt(cx, cy), background);                 // nothing at the centre
-    EXPECT_EQ(pixelAt(cx + 3.0, cy), background);           // nothing inside the ring
+    EXPECT_EQ(pixelAt(cx, cy), background); // nothing at the centre
+    EXPECT_EQ(pixelAt(cx + 3.0, cy), background); // nothing inside the ring
 }
 
 TEST_F(Dial, HubIsEighteenCirclesFromPointEighteenDownToPointZeroOne)
@@ -90,7 +90,7 @@ TEST_F(Dial, HubIsEighteenCirclesFromPointEighteenDownToPointZeroOne)
 TEST_F(Dial, LoadDrawsTheHubAndTheFirstActivationTheDots)
 {
     create(at(7, 30, 0));
-    form().oncircle = [this](float x, float y, float radius) { circles.push_back({x, y, radius}); };
+    form().oncircle = [this](float x, float y, float radius) { circles.push_back({ x, y, radius }); };
     form().Show();
     ASSERT_EQ(circles.size(), 18u + 60u);
     EXPECT_EQ(circles[0].radius, 0.18f);

@@ -33,10 +33,7 @@
 #include <vector>
 
 // Lets a failing check print the texts it compared.
-inline std::ostream& operator<<(std::ostream& os, const QString& text)
-{
-    return os << text.toStdString();
-}
+inline std::ostream& operator<<(std::ostream& os, const QString& text) { return os << text.toStdString(); }
 
 namespace clocktest {
 
@@ -56,10 +53,10 @@ protected:
     ClockWindowTest()
     {
         runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts{}); // "AM", "PM", C locale dates
+        runtime.setLocaleTexts(forms::LocaleTexts {}); // "AM", "PM", C locale dates
         runtime.setBeepHook([this] { ++beeps; });
         runtime.setMsgBoxHook([this](const QString& prompt, const QString& title) {
-            boxes.push_back({prompt, title});
+            boxes.push_back({ prompt, title });
             // What happens while the box is open: ticks keep coming.
             if (whileBoxOpen)
                 whileBoxOpen();
@@ -92,8 +89,8 @@ protected:
     frmclock& form() { return *m_form; }
 
     forms::FakeClock clock;
-    forms::FakeSetter setter{&clock};
-    forms::Runtime runtime{clock, setter};
+    forms::FakeSetter setter { &clock };
+    forms::Runtime runtime { clock, setter };
     int beeps = 0;
     std::vector<MessageBox> boxes;
     // Runs inside the message box hook, as if while the box were open.

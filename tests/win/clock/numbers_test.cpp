@@ -16,7 +16,7 @@ TEST(FieldText, HourOnTheTwelveHourClock)
     const struct {
         int hour;
         const char* text;
-    } cases[] = {{0, "12"}, {1, "1"}, {11, "11"}, {12, "12"}, {13, "1"}, {23, "11"}};
+    } cases[] = { { 0, "12" }, { 1, "1" }, { 11, "11" }, { 12, "12" }, { 13, "1" }, { 23, "11" } };
     for (const auto& c : cases)
         EXPECT_EQ(frmclock::hourtext(c.hour), c.text) << "hour " << c.hour;
 }
@@ -35,7 +35,7 @@ TEST(DialCentre, HalfTheHeightRoundedHalfToEven)
     EXPECT_EQ(frmclock::wholecentre(10.3), 5);
 }
 
-class HandAngles : public clocktest::ClockWindowTest {};
+class HandAngles : public clocktest::ClockWindowTest { };
 
 TEST_F(HandAngles, HourHandStepsEveryTwelveMinutes)
 {
@@ -44,7 +44,14 @@ TEST_F(HandAngles, HourHandStepsEveryTwelveMinutes)
         int hour, minute;
         double marks; // hrang in minute marks
     } cases[] = {
-        {0, 0, 0}, {3, 0, 15}, {3, 11, 15}, {3, 12, 16}, {11, 59, 59}, {12, 0, 60}, {15, 0, 75}, {23, 59, 119},
+        { 0, 0, 0 },
+        { 3, 0, 15 },
+        { 3, 11, 15 },
+        { 3, 12, 16 },
+        { 11, 59, 59 },
+        { 12, 0, 60 },
+        { 15, 0, 75 },
+        { 23, 59, 119 },
     };
     for (const auto& c : cases) {
         tick(at(c.hour, c.minute, 0));
@@ -99,17 +106,17 @@ TEST(ReadClock, TakesTheTimeRowFromOneReading)
         QTime before;
         int hour, minute, second;
     } cases[] = {
-        {QTime(7, 59, 59, 999), 7, 59, 59},
-        {QTime(11, 59, 59, 999), 11, 59, 59},
-        {QTime(23, 59, 59, 999), 23, 59, 59},
-        {QTime(8, 14, 59, 999), 8, 14, 59},
+        { QTime(7, 59, 59, 999), 7, 59, 59 },
+        { QTime(11, 59, 59, 999), 11, 59, 59 },
+        { QTime(23, 59, 59, 999), 23, 59, 59 },
+        { QTime(8, 14, 59, 999), 8, 14, 59 },
     };
     for (const auto& c : cases) {
         CreepingClock clock;
         forms::FakeSetter setter;
         forms::Runtime runtime(clock, setter);
         runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts{});
+        runtime.setLocaleTexts(forms::LocaleTexts {});
         frmclock form(runtime);
         form.timelive = true;
         clock.set(QDateTime(QDate(2026, 3, 1), c.before, Qt::LocalTime));

@@ -16,7 +16,7 @@ namespace {
 
 using clocktest::at;
 
-class Startup : public clocktest::ClockWindowTest {};
+class Startup : public clocktest::ClockWindowTest { };
 
 TEST_F(Startup, StateAfterLoad)
 {
@@ -68,7 +68,7 @@ TEST_F(Startup, StateAfterLoad)
 TEST_F(Startup, DesignatorsAndDateFromTheLocale)
 {
     const QLocale german(QLocale::German, QLocale::Germany);
-    runtime.setLocaleTexts(forms::LocaleTexts{QStringLiteral("vorm."), QStringLiteral("nachm."), german});
+    runtime.setLocaleTexts(forms::LocaleTexts { QStringLiteral("vorm."), QStringLiteral("nachm."), german });
     create(at(15, 4, 0));
     form().Load();
     EXPECT_EQ(form().caption(), "Clock - " + german.toString(QDate(2026, 3, 1), QLocale::ShortFormat));
@@ -89,8 +89,8 @@ TEST_F(Startup, FirstActivationPlacesTheNumerals)
         int index;
         const char* caption;
         double x, y; // centre of the label
-    } numerals[] = {{11, "12", cx, cy - 3}, {2, "3", cx + 3, cy}, {5, "6", cx, cy + 3}, {8, "9", cx - 3, cy},
-                    {0, "1", cx + 1.5, cy - 3 * std::sqrt(3.0) / 2}};
+    } numerals[] = { { 11, "12", cx, cy - 3 }, { 2, "3", cx + 3, cy }, { 5, "6", cx, cy + 3 },
+        { 8, "9", cx - 3, cy }, { 0, "1", cx + 1.5, cy - 3 * std::sqrt(3.0) / 2 } };
     for (const auto& n : numerals) {
         const forms::Label& label = f.labnum[static_cast<std::size_t>(n.index)];
         EXPECT_EQ(label.caption(), n.caption);
@@ -146,7 +146,8 @@ TEST_F(Startup, ActivationInDigitalModeOnlyClearsTheSelection)
     EXPECT_EQ(f.labnum[11].left(), 0.25f);
     EXPECT_EQ(f.labnum[11].caption(), "x");
     EXPECT_EQ(f.idx, 3);
-    for (bool flag : {f.seltmhr, f.seltmmin, f.seltmsec, f.seltmampm, f.selalhr, f.selalmin, f.selalsec, f.selalampm})
+    for (bool flag :
+        { f.seltmhr, f.seltmmin, f.seltmsec, f.seltmampm, f.selalhr, f.selalmin, f.selalsec, f.selalampm })
         EXPECT_FALSE(flag);
 }
 
@@ -172,7 +173,8 @@ TEST_F(Startup, EverySecondShownOnceOverALongRun)
         const QDateTime now = clock.now();
         ASSERT_EQ(now.time().msec(), forms::Timer::tickMargin + late) << "tick " << n;
         f.Timer1.fire();
-        ASSERT_EQ(f.txtsect.text(), QString::number(expected.time().second())) << "tick " << n << " at " << now.toString();
+        ASSERT_EQ(f.txtsect.text(), QString::number(expected.time().second()))
+            << "tick " << n << " at " << now.toString();
         ASSERT_EQ(f.cursec, expected.time().second());
         ASSERT_EQ(f.curmin, expected.time().minute());
         ASSERT_EQ(f.curhr, expected.time().hour());

@@ -72,14 +72,12 @@ TEST_P(TickPath, RedrawsOnlyWhileThePanelIsClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TickPath,
-                         testing::Values(PathCase{Mode::Elegent, false, true, false},
-                                         PathCase{Mode::Normal, false, true, false},
-                                         PathCase{Mode::Digital, false, false, true},
-                                         PathCase{Mode::Elegent, true, false, false},
-                                         PathCase{Mode::Normal, true, false, false},
-                                         PathCase{Mode::Digital, true, false, false}));
+    testing::Values(PathCase { Mode::Elegent, false, true, false },
+        PathCase { Mode::Normal, false, true, false }, PathCase { Mode::Digital, false, false, true },
+        PathCase { Mode::Elegent, true, false, false }, PathCase { Mode::Normal, true, false, false },
+        PathCase { Mode::Digital, true, false, false }));
 
-class Tick : public clocktest::ClockWindowTest {};
+class Tick : public clocktest::ClockWindowTest { };
 
 // The style the tick draws is the checked one: Normal keeps the tail hidden
 // and draws the diamond, Elegent shows the tail and draws the kite.
@@ -128,11 +126,11 @@ TEST_F(Tick, DigitalReadoutText)
         QDateTime now;
         const char* text;
     } cases[] = {
-        {at(19, 5, 9), " 07:05:09 PM"},
-        {at(0, 0, 1), " 12:00:01 AM"},
-        {at(12, 0, 0), " 12:00:00 PM"},
-        {at(11, 59, 59), " 11:59:59 AM"},
-        {at(23, 59, 59, 999), " 11:59:59 PM"},
+        { at(19, 5, 9), " 07:05:09 PM" },
+        { at(0, 0, 1), " 12:00:01 AM" },
+        { at(12, 0, 0), " 12:00:00 PM" },
+        { at(11, 59, 59), " 11:59:59 AM" },
+        { at(23, 59, 59, 999), " 11:59:59 PM" },
     };
     for (const auto& c : cases) {
         tick(c.now);
@@ -176,7 +174,7 @@ TEST_F(Tick, ReadoutFromTheTicksOneReading)
     forms::FakeSetter fake;
     forms::Runtime rt(creeping, fake);
     rt.setTimersManual(true);
-    rt.setLocaleTexts(forms::LocaleTexts{});
+    rt.setLocaleTexts(forms::LocaleTexts {});
     creeping.next = at(11, 59, 0);
     frmclock window(rt);
     window.Show();

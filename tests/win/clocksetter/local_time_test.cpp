@@ -47,12 +47,12 @@ TEST_P(LocalToUtc, GivesTheInstantOrRefusesATimeThatDoesNotExist)
     const QDateTime expected = QDateTime::fromString(c.expectedUtc, Qt::ISODate);
     ASSERT_TRUE(expected.isValid());
     EXPECT_EQ(instant.seconds, expected.toSecsSinceEpoch())
-        << "got " << QDateTime::fromSecsSinceEpoch(instant.seconds, Qt::UTC).toString(Qt::ISODate).toStdString();
+        << "got "
+        << QDateTime::fromSecsSinceEpoch(instant.seconds, Qt::UTC).toString(Qt::ISODate).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LocalToUtc,
-    testing::Values(
-        Case { "UTC", QDate(2026, 6, 15), QTime(0, 0, 0), "2026-06-15T00:00:00Z" },
+    testing::Values(Case { "UTC", QDate(2026, 6, 15), QTime(0, 0, 0), "2026-06-15T00:00:00Z" },
         // An ordinary summer and winter day, the latter crossing back a date.
         Case { "Europe/Berlin", QDate(2026, 6, 15), QTime(19, 5, 9), "2026-06-15T17:05:09Z" },
         Case { "Europe/Berlin", QDate(2026, 1, 15), QTime(0, 30, 0), "2026-01-14T23:30:00Z" },

@@ -7,11 +7,11 @@ namespace clocksetter_test {
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
+    bool writeFile(const QString& path, const QByteArray& contents)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
 
 }
 
@@ -28,11 +28,12 @@ PrivateBus::PrivateBus(bool activatableTimedated)
         writeFile(m_dir.filePath("services/org.freedesktop.timedate1.service"),
             "[D-BUS Service]\nName=org.freedesktop.timedate1\nExec=/bin/false\n");
     }
-    const QByteArray config = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                              "<busconfig>\n"
-                              "  <type>session</type>\n"
-                              "  <listen>unix:dir="
+    const QByteArray config
+        = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+          "<busconfig>\n"
+          "  <type>session</type>\n"
+          "  <listen>unix:dir="
         + m_dir.path().toUtf8() + "</listen>\n" + serviceDir
         + "  <auth>EXTERNAL</auth>\n"
           "  <policy context=\"default\">\n"
@@ -57,7 +58,8 @@ PrivateBus::PrivateBus(bool activatableTimedated)
     }
     while (!m_daemon.canReadLine()) {
         if (!m_daemon.waitForReadyRead(10'000)) {
-            m_error = "dbus-daemon printed no address: " + QString::fromLocal8Bit(m_daemon.readAllStandardError());
+            m_error = "dbus-daemon printed no address: "
+                + QString::fromLocal8Bit(m_daemon.readAllStandardError());
             return;
         }
     }

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         FakeClockSettime::reset();
-        ASSERT_EQ(QDateTime::fromString("2026-06-15T17:05:09Z", Qt::ISODate).toSecsSinceEpoch(), expectedUtcSeconds);
+        ASSERT_EQ(QDateTime::fromString("2026-06-15T17:05:09Z", Qt::ISODate).toSecsSinceEpoch(),
+            expectedUtcSeconds);
     }
 
     void startBus(bool activatableTimedated = false)
@@ -68,7 +69,8 @@ TEST_F(SystemSetterTest, ATimedatedRefusalStandsAndIsNotWorkedAround)
     const auto refusal = setter().setTimeOfDay(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.startsWith("Automatic time synchronization is enabled")) << refusal->reason.toStdString();
+    EXPECT_TRUE(refusal->reason.startsWith("Automatic time synchronization is enabled"))
+        << refusal->reason.toStdString();
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }
 
@@ -80,7 +82,8 @@ TEST_F(SystemSetterTest, TriesTimedatedWhenTheBusCanStartIt)
 
     // The bus fails to start it (/bin/false); that failure is the reason.
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.Spawn")) << refusal->reason.toStdString();
+    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.Spawn"))
+        << refusal->reason.toStdString();
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }
 
@@ -134,7 +137,8 @@ TEST_F(SystemSetterTest, ATimeThatDoesNotExistTodayTriesNeitherWay)
     const auto refusal = setter().setTimeOfDay(QTime(2, 30, 0));
 
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason, "02:30:00 does not exist on 2026-03-29 in the local time zone: the clocks jump over it");
+    EXPECT_EQ(refusal->reason,
+        "02:30:00 does not exist on 2026-03-29 in the local time zone: the clocks jump over it");
     EXPECT_TRUE(standIn.service().calls().empty());
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }

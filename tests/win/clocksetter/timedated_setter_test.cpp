@@ -52,10 +52,7 @@ struct RefusalCase {
     const char* message;
 };
 
-std::ostream& operator<<(std::ostream& out, const RefusalCase& c)
-{
-    return out << c.errorName;
-}
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) { return out << c.errorName; }
 
 class TimedatedRefusal : public TimedatedSetterTest, public testing::WithParamInterface<RefusalCase> { };
 
@@ -77,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, TimedatedRefusal,
     testing::Values(RefusalCase { "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled",
                         "Automatic time synchronization is enabled" },
         RefusalCase { "org.freedesktop.DBus.Error.AccessDenied", "Permission denied" },
-        RefusalCase { "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", "Interactive authentication required." }));
+        RefusalCase { "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
+            "Interactive authentication required." }));
 
 TEST_F(TimedatedSetterTest, ATimeThatDoesNotExistTodayIsRefusedWithoutAsking)
 {
@@ -103,7 +101,8 @@ TEST_F(TimedatedSetterTest, NoReplyInTimeIsARefusalNotASuccess)
     const auto refusal = setter.setTimeOfDay(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.NoReply")) << refusal->reason.toStdString();
+    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.NoReply"))
+        << refusal->reason.toStdString();
 }
 
 TEST_F(TimedatedSetterTest, NoServiceOnTheBusIsARefusal)
@@ -113,7 +112,8 @@ TEST_F(TimedatedSetterTest, NoServiceOnTheBusIsARefusal)
     const auto refusal = setter.setTimeOfDay(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.ServiceUnknown")) << refusal->reason.toStdString();
+    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.ServiceUnknown"))
+        << refusal->reason.toStdString();
 }
 
 TEST(TimedatedSetterWithoutBus, SaysTheSystemBusIsNotAvailable)
@@ -127,7 +127,8 @@ TEST(TimedatedSetterWithoutBus, SaysTheSystemBusIsNotAvailable)
     const auto refusal = setter.setTimeOfDay(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.startsWith("The system bus is not available: ")) << refusal->reason.toStdString();
+    EXPECT_TRUE(refusal->reason.startsWith("The system bus is not available: "))
+        << refusal->reason.toStdString();
     QDBusConnection::disconnectFromBus("nowhere");
 }
 

@@ -42,7 +42,8 @@ TimedatedStandIn::TimedatedStandIn(const QString& busAddress)
         return;
     m_thread.start();
     m_service->moveToThread(&m_thread);
-    m_serving = bus.registerObject("/org/freedesktop/timedate1", m_service.get(), QDBusConnection::ExportAllSlots)
+    m_serving
+        = bus.registerObject("/org/freedesktop/timedate1", m_service.get(), QDBusConnection::ExportAllSlots)
         && bus.registerService("org.freedesktop.timedate1");
 }
 

@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window()));
     }
 
-    Panel form{runtime};
+    Panel form { runtime };
 };
 
 // --- UpDown ---
@@ -62,12 +62,12 @@ struct StepCase {
     int notifications;
 };
 
-class UpDownSteps : public Controls, public testing::WithParamInterface<StepCase> {};
+class UpDownSteps : public Controls, public testing::WithParamInterface<StepCase> { };
 
 TEST_P(UpDownSteps, StaysInRangeAndNotifiesOnlyRealChanges)
 {
     const StepCase& c = GetParam();
-    UpDown updown(form, {.min = c.min, .max = c.max, .value = c.value});
+    UpDown updown(form, { .min = c.min, .max = c.max, .value = c.value });
     int notified = 0;
     std::vector<int> seen;
     updown.onChange = [&] {
@@ -75,11 +75,21 @@ TEST_P(UpDownSteps, StaysInRangeAndNotifiesOnlyRealChanges)
         seen.push_back(updown.value());
     };
     switch (c.action) {
-    case StepCase::Up: updown.stepUp(); break;
-    case StepCase::Down: updown.stepDown(); break;
-    case StepCase::SetValue: updown.setValue(c.argument); break;
-    case StepCase::SetMin: updown.setMin(c.argument); break;
-    case StepCase::SetMax: updown.setMax(c.argument); break;
+    case StepCase::Up:
+        updown.stepUp();
+        break;
+    case StepCase::Down:
+        updown.stepDown();
+        break;
+    case StepCase::SetValue:
+        updown.setValue(c.argument);
+        break;
+    case StepCase::SetMin:
+        updown.setMin(c.argument);
+        break;
+    case StepCase::SetMax:
+        updown.setMax(c.argument);
+        break;
     }
     EXPECT_EQ(updown.value(), c.expected);
     EXPECT_EQ(notified, c.notifications);
@@ -88,25 +98,27 @@ TEST_P(UpDownSteps, StaysInRangeAndNotifiesOnlyRealChanges)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpDownSteps,
-    testing::Values(StepCase{0, 59, 30, StepCase::Up, 0, 31, 1}, StepCase{0, 59, 30, StepCase::Down, 0, 29, 1},
-                    StepCase{0, 59, 59, StepCase::Up, 0, 59, 0},     // no wrap at the top
-                    StepCase{0, 59, 0, StepCase::Down, 0, 0, 0},     // nor at the bottom
-                    StepCase{1, 2, 2, StepCase::Up, 0, 2, 0},
-                    StepCase{0, 59, 30, StepCase::SetValue, 45, 45, 1},
-                    StepCase{0, 59, 30, StepCase::SetValue, 30, 30, 0}, // same value: silent
-                    StepCase{0, 59, 30, StepCase::SetValue, 99, 59, 1}, // clamped
-                    StepCase{0, 59, 30, StepCase::SetValue, -5, 0, 1},
-                    StepCase{0, 59, 45, StepCase::SetMax, 12, 12, 1},   // the hour after the minute
-                    StepCase{0, 59, 45, StepCase::SetMin, 50, 50, 1},
-                    StepCase{0, 59, 5, StepCase::SetMin, 1, 5, 0},
-                    StepCase{10, 0, 5, StepCase::Up, 0, 4, 1}));        // reversed range: up goes toward Max
+INSTANTIATE_TEST_SUITE_P(Cases, UpDownSteps,
+    testing::Values(StepCase { 0, 59, 30, StepCase::Up, 0, 31, 1 },
+        StepCase { 0, 59, 30, StepCase::Down, 0, 29, 1 },
+        StepCase { 0, 59, 59, StepCase::Up, 0, 59, 0 }, // no wrap at the top
+        StepCase { 0, 59, 0, StepCase::Down, 0, 0, 0 }, // nor at the bottom
+        StepCase { 1, 2, 2, StepCase::Up, 0, 2, 0 }, StepCase { 0, 59, 30, StepCase::SetValue, 45, 45, 1 },
+        StepCase { 0, 59, 30, StepCase::SetValue, 30, 30, 0 }, // same value: silent
+        StepCase { 0, 59, 30, StepCase::SetValue, 99, 59, 1 }, // clamped
+        StepCase { 0, 59, 30, StepCase::SetValue, -5, 0, 1 },
+        StepCase { 0, 59, 45, StepCase::SetMax, 12, 12, 1 }, // the hour after the minute
+        StepCase { 0, 59, 45, StepCase::SetMin, 50, 50, 1 }, StepCase { 0, 59, 5, StepCase::SetMin, 1, 5, 0 },
+        StepCase { 10, 0, 5, StepCase::Up, 0, 4, 1 })); // reversed range: up goes toward Max
 
 TEST_F(Controls, UpDownArrowsStepAndTakeTheFocus)
 {
-    UpDown updown(form, {.place = {2520, 675, 195, 285}, .min = 0, .max = 59, .value = 58,
-                         .toolTipText = QStringLiteral("Click on a number and click here to change value")});
+    UpDown updown(form,
+        { .place = { 2520, 675, 195, 285 },
+            .min = 0,
+            .max = 59,
+            .value = 58,
+            .toolTipText = QStringLiteral("Click on a number and click here to change value") });
     show();
     const auto arrows = updown.widget().findChildren<QToolButton*>();
     ASSERT_EQ(arrows.size(), 2);
@@ -123,8 +135,12 @@ TEST_F(Controls, UpDownArrowsStepAndTakeTheFocus)
 
 TEST_F(Controls, LockedTextBoxTakesTheFocusButNoTyping)
 {
-    TextBox box(form, {.text = QStringLiteral("12"), .border = false, .alignment = Alignment::Center,
-                       .maxLength = 2, .locked = true});
+    TextBox box(form,
+        { .text = QStringLiteral("12"),
+            .border = false,
+            .alignment = Alignment::Center,
+            .maxLength = 2,
+            .locked = true });
     int gotFocus = 0;
     box.onGotFocus = [&] { ++gotFocus; };
     show();
@@ -139,8 +155,9 @@ TEST_F(Controls, LockedTextBoxTakesTheFocusButNoTyping)
 
 TEST_F(Controls, TextWrittenToAHiddenBoxReadsBackAndShowsWhenTheBoxIsShown)
 {
-    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}, .visible = false});
-    TextBox box(frame, {.text = QStringLiteral("12"), .place = {120, 240, 600, 285}});
+    Frame frame(
+        form, { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 }, .visible = false });
+    TextBox box(frame, { .text = QStringLiteral("12"), .place = { 120, 240, 600, 285 } });
     std::vector<QString> changes;
     box.onChange = [&] { changes.push_back(box.text()); };
     show();
@@ -148,7 +165,7 @@ TEST_F(Controls, TextWrittenToAHiddenBoxReadsBackAndShowsWhenTheBoxIsShown)
     box.setText(QStringLiteral("07"));
     box.setText(QStringLiteral("08"));
     EXPECT_EQ(box.text(), QStringLiteral("08"));
-    EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("07"), QStringLiteral("08")}));
+    EXPECT_EQ(changes, (std::vector<QString> { QStringLiteral("07"), QStringLiteral("08") }));
     frame.setVisible(true);
     auto& line = static_cast<QLineEdit&>(box.widget());
     EXPECT_EQ(line.text(), QStringLiteral("08"));
@@ -165,7 +182,7 @@ TEST_F(Controls, TextWrittenToAHiddenBoxReadsBackAndShowsWhenTheBoxIsShown)
 
 TEST_F(Controls, MaxLengthLimitsTypingNotTheProgram)
 {
-    TextBox box(form, {.maxLength = 2});
+    TextBox box(form, { .maxLength = 2 });
     show();
     box.setFocus();
     QTest::keyClicks(&box.widget(), QStringLiteral("1234"));
@@ -176,16 +193,16 @@ TEST_F(Controls, MaxLengthLimitsTypingNotTheProgram)
 
 TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
 {
-    TextBox first(form, {.text = QStringLiteral("1")});
-    TextBox second(form, {.text = QStringLiteral("2")});
-    form.setTabOrder({&first, &second});
+    TextBox first(form, { .text = QStringLiteral("1") });
+    TextBox second(form, { .text = QStringLiteral("2") });
+    form.setTabOrder({ &first, &second });
     std::vector<QString> visits;
     first.onGotFocus = [&] { visits.push_back(QStringLiteral("first")); };
     second.onGotFocus = [&] { visits.push_back(QStringLiteral("second")); };
     show();
     // Shown, the window gives its first field the focus: a visit. Clicking
     // the field that has the focus is none.
-    EXPECT_EQ(visits, std::vector<QString>{QStringLiteral("first")});
+    EXPECT_EQ(visits, std::vector<QString> { QStringLiteral("first") });
     QTest::mouseClick(&first.widget(), Qt::LeftButton);
     QTest::keyClick(&first.widget(), Qt::Key_Tab);
     EXPECT_TRUE(second.widget().hasFocus());
@@ -197,11 +214,11 @@ TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
     QApplication::processEvents();
     form.window().activateWindow();
     QApplication::processEvents();
-    EXPECT_EQ(visits, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(visits, (std::vector<QString> { QStringLiteral("first"), QStringLiteral("second") }));
 
     // A modal form of the program comes and goes; so does a message box.
     Panel about(runtime);
-    CommandButton bye(about, {.caption = QStringLiteral("Bye")});
+    CommandButton bye(about, { .caption = QStringLiteral("Bye") });
     QTimer::singleShot(0, [&] { about.Unload(); });
     about.ShowModal();
     QApplication::processEvents();
@@ -215,7 +232,7 @@ TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
     QApplication::processEvents();
     EXPECT_TRUE(form.window().isActiveWindow());
     EXPECT_TRUE(second.widget().hasFocus());
-    EXPECT_EQ(visits, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(visits, (std::vector<QString> { QStringLiteral("first"), QStringLiteral("second") }));
 
     // Back by a click: a visit again.
     QTest::mouseClick(&first.widget(), Qt::LeftButton);
@@ -224,10 +241,10 @@ TEST_F(Controls, GotFocusOnClickAndTabButNotWhenTheWindowComesBack)
 
 TEST_F(Controls, TabOrderIsTheGivenOneNotTheCreationOrder)
 {
-    CommandButton ok(form, {.caption = QStringLiteral("OK")});
-    CommandButton cancel(form, {.caption = QStringLiteral("Cancel")});
-    CommandButton apply(form, {.caption = QStringLiteral("Apply")});
-    form.setTabOrder({&cancel, &apply, &ok});
+    CommandButton ok(form, { .caption = QStringLiteral("OK") });
+    CommandButton cancel(form, { .caption = QStringLiteral("Cancel") });
+    CommandButton apply(form, { .caption = QStringLiteral("Apply") });
+    form.setTabOrder({ &cancel, &apply, &ok });
     show();
     cancel.setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -240,10 +257,12 @@ TEST_F(Controls, TabOrderIsTheGivenOneNotTheCreationOrder)
 
 TEST_F(Controls, OptionButtonsOfAContainerFormOneGroup)
 {
-    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}});
-    OptionButton on(frame, {.caption = QStringLiteral("Alaram On"), .place = {600, 2040, 1095, 255}});
-    OptionButton off(frame, {.caption = QStringLiteral("Alaram Off"), .place = {1800, 2040, 1095, 255}, .value = true});
-    OptionButton elsewhere(form, {.caption = QStringLiteral("other"), .place = {0, 3500, 1095, 255}, .value = true});
+    Frame frame(form, { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 } });
+    OptionButton on(frame, { .caption = QStringLiteral("Alaram On"), .place = { 600, 2040, 1095, 255 } });
+    OptionButton off(frame,
+        { .caption = QStringLiteral("Alaram Off"), .place = { 1800, 2040, 1095, 255 }, .value = true });
+    OptionButton elsewhere(
+        form, { .caption = QStringLiteral("other"), .place = { 0, 3500, 1095, 255 }, .value = true });
     int chosen = 0;
     on.onClick = [&] { ++chosen; };
     show();
@@ -263,7 +282,7 @@ TEST_F(Controls, OptionButtonsOfAContainerFormOneGroup)
 
 TEST_F(Controls, CommandButtonClicksOnlyWhenEnabled)
 {
-    CommandButton apply(form, {.caption = QStringLiteral("Apply"), .place = {2280, 2520, 855, 375}});
+    CommandButton apply(form, { .caption = QStringLiteral("Apply"), .place = { 2280, 2520, 855, 375 } });
     int clicks = 0;
     apply.onClick = [&] { ++clicks; };
     show();
@@ -280,8 +299,8 @@ TEST_F(Controls, CommandButtonClicksOnlyWhenEnabled)
 // other keys and a disabled button click nothing.
 TEST_F(Controls, KeysOnAFocusedCommandButton)
 {
-    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}});
-    CommandButton ok(frame, {.caption = QStringLiteral("OK"), .place = {120, 2520, 855, 375}});
+    Frame frame(form, { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 } });
+    CommandButton ok(frame, { .caption = QStringLiteral("OK"), .place = { 120, 2520, 855, 375 } });
     int clicks = 0;
     ok.onClick = [&] { ++clicks; };
     show();
@@ -294,12 +313,12 @@ TEST_F(Controls, KeysOnAFocusedCommandButton)
         int clicks;
     };
     const Case cases[] = {
-        {Qt::Key_Return, Qt::NoModifier, 1},
-        {Qt::Key_Enter, Qt::KeypadModifier, 1},
-        {Qt::Key_Space, Qt::NoModifier, 1},
-        {Qt::Key_A, Qt::NoModifier, 0},
-        {Qt::Key_Return, Qt::ControlModifier, 0},
-        {Qt::Key_Return, Qt::AltModifier, 0},
+        { Qt::Key_Return, Qt::NoModifier, 1 },
+        { Qt::Key_Enter, Qt::KeypadModifier, 1 },
+        { Qt::Key_Space, Qt::NoModifier, 1 },
+        { Qt::Key_A, Qt::NoModifier, 0 },
+        { Qt::Key_Return, Qt::ControlModifier, 0 },
+        { Qt::Key_Return, Qt::AltModifier, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
@@ -310,12 +329,14 @@ TEST_F(Controls, KeysOnAFocusedCommandButton)
 
     // Return held down: one click, not one per repeat.
     clicks = 0;
-    QTest::sendKeyEvent(QTest::KeyAction::Press, &ok.widget(), Qt::Key_Return, QString(QChar('\r')), Qt::NoModifier);
+    QTest::sendKeyEvent(
+        QTest::KeyAction::Press, &ok.widget(), Qt::Key_Return, QString(QChar('\r')), Qt::NoModifier);
     for (int repeat = 0; repeat < 3; ++repeat) {
         QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
         QApplication::sendEvent(&ok.widget(), &again);
     }
-    QTest::sendKeyEvent(QTest::KeyAction::Release, &ok.widget(), Qt::Key_Return, QString(QChar('\r')), Qt::NoModifier);
+    QTest::sendKeyEvent(
+        QTest::KeyAction::Release, &ok.widget(), Qt::Key_Return, QString(QChar('\r')), Qt::NoModifier);
     EXPECT_EQ(clicks, 1);
 
     clicks = 0;
@@ -326,9 +347,10 @@ TEST_F(Controls, KeysOnAFocusedCommandButton)
 
 TEST_F(Controls, FrameChildrenAreInTwipsAndHideWithIt)
 {
-    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {0, 0, 3375, 3135}, .visible = false});
-    TextBox box(frame, {.place = {1245, 720, 195, 195}});
-    Shape shape(frame, {.place = {600, 480, 2295, 1455}});
+    Frame frame(
+        form, { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 }, .visible = false });
+    TextBox box(frame, { .place = { 1245, 720, 195, 195 } });
+    Shape shape(frame, { .place = { 600, 480, 2295, 1455 } });
     EXPECT_FLOAT_EQ(box.left(), 1245);
     EXPECT_EQ(box.widget().geometry(), QRect(83, 48, 13, 13));
     show();
@@ -344,8 +366,11 @@ TEST_F(Controls, FrameChildrenAreInTwipsAndHideWithIt)
 
 TEST_F(Controls, LabelPlacesInTheFormsScale)
 {
-    Label label(form, {.caption = QStringLiteral("12"), .place = {0, 0, 315, 360}, .alignment = Alignment::Center,
-                       .font = {QStringLiteral("MS Sans Serif"), 13.5}});
+    Label label(form,
+        { .caption = QStringLiteral("12"),
+            .place = { 0, 0, 315, 360 },
+            .alignment = Alignment::Center,
+            .font = { QStringLiteral("MS Sans Serif"), 13.5 } });
     EXPECT_FLOAT_EQ(label.width(), static_cast<float>(315 / 567.0));
     EXPECT_FLOAT_EQ(label.height(), static_cast<float>(360 / 567.0));
     label.setLeft(4.2063f);
@@ -359,8 +384,11 @@ TEST_F(Controls, LabelPlacesInTheFormsScale)
 
 TEST_F(Controls, AutoSizeLabelFollowsItsCaption)
 {
-    Label readout(form, {.caption = QString(), .autoSize = true, .font = {QStringLiteral("Times New Roman"), 45},
-                         .visible = false});
+    Label readout(form,
+        { .caption = QString(),
+            .autoSize = true,
+            .font = { QStringLiteral("Times New Roman"), 45 },
+            .visible = false });
     const float emptyWidth = readout.width();
     readout.setCaption(QStringLiteral(" 07:05:09 PM"));
     EXPECT_GT(readout.width(), emptyWidth + 3.0f); // several centimetres of text at 60 px
@@ -373,30 +401,37 @@ TEST_F(Controls, AutoSizeLabelFollowsItsCaption)
 TEST_F(Controls, AutoSizeLabelAfterCaptionChangesIsSizedAsAFreshOne)
 {
     const std::vector<Font> fonts = {
-        {QStringLiteral("Times New Roman"), 45},
-        {QStringLiteral("MS Sans Serif"), 13.5},
-        {QStringLiteral("DejaVu Sans Mono"), 20},
-        {QStringLiteral("DejaVu Math TeX Gyre"), 30},
+        { QStringLiteral("Times New Roman"), 45 },
+        { QStringLiteral("MS Sans Serif"), 13.5 },
+        { QStringLiteral("DejaVu Sans Mono"), 20 },
+        { QStringLiteral("DejaVu Math TeX Gyre"), 30 },
     };
     const std::vector<QString> captions = {
-        QStringLiteral(" 07:30:59 AM"), QStringLiteral(" 07:31:00 AM"), QStringLiteral(" 11:11:11 PM"),
-        QStringLiteral(" 10:01:47 PM"), QStringLiteral("W1"),           QStringLiteral("1W"),
-        QStringLiteral("AV7 T4 L1 Y."), QStringLiteral("Ti 11"),        QStringLiteral("12"),
-        QStringLiteral("no digits"),    QStringLiteral(" 12:00:00 AM"),
+        QStringLiteral(" 07:30:59 AM"),
+        QStringLiteral(" 07:31:00 AM"),
+        QStringLiteral(" 11:11:11 PM"),
+        QStringLiteral(" 10:01:47 PM"),
+        QStringLiteral("W1"),
+        QStringLiteral("1W"),
+        QStringLiteral("AV7 T4 L1 Y."),
+        QStringLiteral("Ti 11"),
+        QStringLiteral("12"),
+        QStringLiteral("no digits"),
+        QStringLiteral(" 12:00:00 AM"),
     };
     const auto freshSize = [&](const Font& font, const QString& caption) {
-        Label fresh(form, {.caption = caption, .autoSize = true, .font = font});
+        Label fresh(form, { .caption = caption, .autoSize = true, .font = font });
         return fresh.widget().size();
     };
     for (const Font& font : fonts) {
-        Label readout(form, {.caption = QString(), .autoSize = true, .font = font});
+        Label readout(form, { .caption = QString(), .autoSize = true, .font = font });
         for (const QString& caption : captions) {
             readout.setCaption(caption);
-            EXPECT_EQ(readout.widget().size(), freshSize(font, caption)) << font.name.toStdString() << " '"
-                                                                           << caption.toStdString() << "'";
+            EXPECT_EQ(readout.widget().size(), freshSize(font, caption))
+                << font.name.toStdString() << " '" << caption.toStdString() << "'";
         }
     }
-    Label readout(form, {.caption = QStringLiteral(" 07:30:59 AM"), .autoSize = true, .font = fonts[0]});
+    Label readout(form, { .caption = QStringLiteral(" 07:30:59 AM"), .autoSize = true, .font = fonts[0] });
     readout.setFont(fonts[1]);
     EXPECT_EQ(readout.widget().size(), freshSize(fonts[1], QStringLiteral(" 07:30:59 AM")));
     readout.setCaption(QStringLiteral(" 07:31:00 AM"));
@@ -407,7 +442,7 @@ TEST_F(Controls, ControlArrayReachesItsLabelsByIndex)
 {
     std::vector<LabelDesign> designs;
     for (int i = 0; i < 12; ++i)
-        designs.push_back({.caption = QStringLiteral("12"), .place = {double(i) * 100, 0, 315, 360}});
+        designs.push_back({ .caption = QStringLiteral("12"), .place = { double(i) * 100, 0, 315, 360 } });
     ControlArray<Label> labnum(form, designs);
     EXPECT_EQ(labnum.size(), 12u);
     EXPECT_EQ(labnum.ubound(), 11);

@@ -55,10 +55,13 @@ protected:
             onActivate();
     }
     void Form_Unload() override { events.push_back(QStringLiteral("Unload")); }
-    void Form_MouseDown(int button, int, float x, float y) override { presses.push_back({button, QPointF(x, y)}); }
+    void Form_MouseDown(int button, int, float x, float y) override
+    {
+        presses.push_back({ button, QPointF(x, y) });
+    }
 };
 
-class FormGeometry : public FormsTest {};
+class FormGeometry : public FormsTest { };
 
 TEST_F(FormGeometry, DesignedInnerAreaInCentimetres)
 {
@@ -80,18 +83,18 @@ QSize reportedFrame(const Form& form)
 TEST_F(FormGeometry, WidthAndHeightAreTheOuterSizeWithTheMenuBar)
 {
     RecordingForm form(runtime);
-    Menu menu(form, {.caption = QStringLiteral("&Settings")});
-    Menu item(menu, {.caption = QStringLiteral("Item")});
+    Menu menu(form, { .caption = QStringLiteral("&Settings") });
+    Menu item(menu, { .caption = QStringLiteral("Item") });
     const int bar = form.menuBar().sizeHint().height();
     ASSERT_GT(bar, 0);
 
     struct Case {
         float width, height;
     };
-    const Case cases[] = {{5175, 6495}, {5175, 1665}, {3480, 3810}};
+    const Case cases[] = { { 5175, 6495 }, { 5175, 1665 }, { 3480, 3810 } };
     // Hidden, no frame is known yet; shown, the platform's frame is taken off
     // (offscreen reports one of 2 px a side, a window manager its own).
-    for (const bool shown : {false, true}) {
+    for (const bool shown : { false, true }) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
         if (shown)
             form.Show();
@@ -121,7 +124,7 @@ TEST_F(FormGeometry, WidthAndHeightAreTheOuterSizeWithTheMenuBar)
 TEST_F(FormGeometry, AnOuterSizeSetBeforeShowingIsKeptWhenTheFrameAppears)
 {
     RecordingForm form(runtime);
-    Menu menu(form, {.caption = QStringLiteral("&About")});
+    Menu menu(form, { .caption = QStringLiteral("&About") });
     const int bar = form.menuBar().sizeHint().height();
     form.setWidth(5175);
     form.setHeight(6495);
@@ -137,7 +140,7 @@ TEST_F(FormGeometry, AnOuterSizeSetBeforeShowingIsKeptWhenTheFrameAppears)
 TEST_F(FormGeometry, DesignedInnerSizeHoldsUntilASizeIsSet)
 {
     RecordingForm form(runtime);
-    Menu menu(form, {.caption = QStringLiteral("&About")});
+    Menu menu(form, { .caption = QStringLiteral("&About") });
     EXPECT_FLOAT_EQ(form.scaleHeight(), static_cast<float>(5820 / 567.0));
     form.setWidth(5175);
     EXPECT_FLOAT_EQ(form.scaleWidth(), static_cast<float>(5175 / 567.0));
@@ -208,10 +211,10 @@ TEST_F(FormGeometry, AFormCentredInItsLoadIsCentredOnceShown)
         bool modal;
     };
     const Case cases[] = {
-        {"designed size", about, {}, false},
-        {"designed size, modal", about, {}, true},
-        {"outer size set in Load", about, 5175, false},
-        {"no border", bare, {}, false},
+        { "designed size", about, {}, false },
+        { "designed size, modal", about, {}, true },
+        { "outer size set in Load", about, 5175, false },
+        { "no border", bare, {}, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +243,7 @@ TEST_F(FormGeometry, AFormCentredInItsLoadIsCentredOnceShown)
     }
 }
 
-class FormActivate : public FormsTest {};
+class FormActivate : public FormsTest { };
 
 TEST_F(FormActivate, LoadOnceThenActivateOnFirstShowOnly)
 {
@@ -249,14 +252,14 @@ TEST_F(FormActivate, LoadOnceThenActivateOnFirstShowOnly)
     form.Show();
     form.window().activateWindow();
     QApplication::processEvents();
-    EXPECT_EQ(form.events, (std::vector<QString>{QStringLiteral("Load"), QStringLiteral("Activate")}));
+    EXPECT_EQ(form.events, (std::vector<QString> { QStringLiteral("Load"), QStringLiteral("Activate") }));
 }
 
 TEST_F(FormActivate, AgainWhenAModalFormOfTheProgramUnloads)
 {
     RecordingForm main(runtime);
     main.Show();
-    RecordingForm about(runtime, FormDesign{});
+    RecordingForm about(runtime, FormDesign {});
     std::vector<QString> seenInsideModal;
     about.onActivate = [&] {
         // The modal form is the active one; its Bye button would unload it.
@@ -266,10 +269,13 @@ TEST_F(FormActivate, AgainWhenAModalFormOfTheProgramUnloads)
         });
     };
     about.ShowModal();
-    EXPECT_EQ(seenInsideModal, (std::vector<QString>{QStringLiteral("Load"), QStringLiteral("Activate")}));
-    EXPECT_EQ(about.events, (std::vector<QString>{QStringLiteral("Load"), QStringLiteral("Activate"), QStringLiteral("Unload")}));
+    EXPECT_EQ(seenInsideModal, (std::vector<QString> { QStringLiteral("Load"), QStringLiteral("Activate") }));
+    EXPECT_EQ(about.events,
+        (std::vector<QString> {
+            QStringLiteral("Load"), QStringLiteral("Activate"), QStringLiteral("Unload") }));
     EXPECT_EQ(main.events,
-              (std::vector<QString>{QStringLiteral("Load"), QStringLiteral("Activate"), QStringLiteral("Activate")}));
+        (std::vector<QString> {
+            QStringLiteral("Load"), QStringLiteral("Activate"), QStringLiteral("Activate") }));
     EXPECT_EQ(runtime.activeForm(), &main);
     EXPECT_FALSE(about.window().isVisible());
 
@@ -297,16 +303,16 @@ TEST_F(FormActivate, NotAfterAMessageBoxNorOnWindowActivation)
     QApplication::processEvents();
     main.window().activateWindow();
     QApplication::processEvents();
-    EXPECT_EQ(main.events, (std::vector<QString>{QStringLiteral("Load"), QStringLiteral("Activate")}));
+    EXPECT_EQ(main.events, (std::vector<QString> { QStringLiteral("Load"), QStringLiteral("Activate") }));
 }
 
-class FormMouse : public FormsTest {};
+class FormMouse : public FormsTest { };
 
 TEST_F(FormMouse, PressesOnTheFormComeInItsScaleAndNotFromControls)
 {
     RecordingForm form(runtime);
-    Label label(form, {.caption = QStringLiteral("12"), .place = {0, 0, 567, 567}});
-    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {1134, 0, 1134, 1134}});
+    Label label(form, { .caption = QStringLiteral("12"), .place = { 0, 0, 567, 567 } });
+    Frame frame(form, { .caption = QStringLiteral("Settings"), .place = { 1134, 0, 1134, 1134 } });
     form.Show();
     QWidget& surface = form.surface();
 
@@ -327,9 +333,9 @@ TEST_F(FormMouse, PressesOnTheFormComeInItsScaleAndNotFromControls)
 TEST_F(FormMouse, PopupMenuShowsTheMenusItems)
 {
     RecordingForm form(runtime);
-    Menu settings(form, {.caption = QStringLiteral("&Settings")});
-    Menu alarm(settings, {.caption = QStringLiteral("&Alarm")});
-    Menu about(form, {.caption = QStringLiteral("&About")});
+    Menu settings(form, { .caption = QStringLiteral("&Settings") });
+    Menu alarm(settings, { .caption = QStringLiteral("&Alarm") });
+    Menu about(form, { .caption = QStringLiteral("&About") });
     form.Show();
     std::vector<QMenu*> shown;
     runtime.setPopupHook([&](QMenu& menu, QPoint) { shown.push_back(&menu); });
@@ -342,8 +348,8 @@ TEST_F(FormMouse, PopupMenuShowsTheMenusItems)
 TEST_F(FormMouse, DefaultPopupRunsTheMenuUntilItCloses)
 {
     RecordingForm form(runtime);
-    Menu settings(form, {.caption = QStringLiteral("&Settings")});
-    Menu alarm(settings, {.caption = QStringLiteral("&Alarm")});
+    Menu settings(form, { .caption = QStringLiteral("&Settings") });
+    Menu alarm(settings, { .caption = QStringLiteral("&Alarm") });
     int clicks = 0;
     alarm.onClick = [&] { ++clicks; };
     form.Show();
@@ -358,4 +364,3 @@ TEST_F(FormMouse, DefaultPopupRunsTheMenuUntilItCloses)
 }
 
 }
-

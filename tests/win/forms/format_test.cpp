@@ -17,7 +17,7 @@ LocaleTexts texts(const char* localeName)
 
 LocaleTexts withoutDesignators()
 {
-    return LocaleTexts{QString(), QString(), QLocale(QStringLiteral("de_DE"))};
+    return LocaleTexts { QString(), QString(), QLocale(QStringLiteral("de_DE")) };
 }
 
 struct FormatCase {
@@ -27,7 +27,7 @@ struct FormatCase {
     const char* expected;
 };
 
-class FormatTime : public testing::TestWithParam<FormatCase> {};
+class FormatTime : public testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatTime, GivesTheTextOfThePattern)
 {
@@ -38,35 +38,33 @@ TEST_P(FormatTime, GivesTheTextOfThePattern)
     EXPECT_EQ(forms::Format(c.time, QString::fromLatin1(c.pattern), locale), QString::fromUtf8(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, FormatTime,
+INSTANTIATE_TEST_SUITE_P(Patterns, FormatTime,
     testing::Values(
         // the readout
-        FormatCase{"C", QTime(19, 5, 9), "hh:mm:ss AMPM", "07:05:09 PM"},
-        FormatCase{"C", QTime(0, 0, 0), "hh:mm:ss AMPM", "12:00:00 AM"},
-        FormatCase{"C", QTime(12, 0, 0), "hh:mm:ss AMPM", "12:00:00 PM"},
-        FormatCase{"C", QTime(11, 59, 59), "hh:mm:ss AMPM", "11:59:59 AM"},
-        FormatCase{"en_US", QTime(13, 30, 0), "hh:mm:ss AMPM", "01:30:00 PM"},
-        FormatCase{"en_GB", QTime(13, 30, 0), "hh:mm:ss AMPM", "01:30:00 pm"},
-        FormatCase{"", QTime(13, 30, 0), "hh:mm:ss AMPM", "01:30:00 "},
+        FormatCase { "C", QTime(19, 5, 9), "hh:mm:ss AMPM", "07:05:09 PM" },
+        FormatCase { "C", QTime(0, 0, 0), "hh:mm:ss AMPM", "12:00:00 AM" },
+        FormatCase { "C", QTime(12, 0, 0), "hh:mm:ss AMPM", "12:00:00 PM" },
+        FormatCase { "C", QTime(11, 59, 59), "hh:mm:ss AMPM", "11:59:59 AM" },
+        FormatCase { "en_US", QTime(13, 30, 0), "hh:mm:ss AMPM", "01:30:00 PM" },
+        FormatCase { "en_GB", QTime(13, 30, 0), "hh:mm:ss AMPM", "01:30:00 pm" },
+        FormatCase { "", QTime(13, 30, 0), "hh:mm:ss AMPM", "01:30:00 " },
         // the designator alone: morning before noon, afternoon from noon on
-        FormatCase{"C", QTime(11, 59, 59), "AMPM", "AM"},
-        FormatCase{"C", QTime(12, 0, 0), "AMPM", "PM"},
-        FormatCase{"en_US", QTime(0, 0, 0), "AMPM", "AM"},
-        FormatCase{"en_GB", QTime(0, 0, 0), "AMPM", "am"},
-        FormatCase{"en_GB", QTime(23, 0, 0), "AMPM", "pm"},
-        FormatCase{"", QTime(9, 0, 0), "AMPM", ""},
-        FormatCase{"", QTime(21, 0, 0), "AMPM", ""},
+        FormatCase { "C", QTime(11, 59, 59), "AMPM", "AM" },
+        FormatCase { "C", QTime(12, 0, 0), "AMPM", "PM" },
+        FormatCase { "en_US", QTime(0, 0, 0), "AMPM", "AM" },
+        FormatCase { "en_GB", QTime(0, 0, 0), "AMPM", "am" },
+        FormatCase { "en_GB", QTime(23, 0, 0), "AMPM", "pm" }, FormatCase { "", QTime(9, 0, 0), "AMPM", "" },
+        FormatCase { "", QTime(21, 0, 0), "AMPM", "" },
         // the 24-hour time without leading zeros
-        FormatCase{"C", QTime(19, 5, 9), "h:m:s", "19:5:9"},
-        FormatCase{"C", QTime(0, 30, 0), "h:m:s", "0:30:0"},
-        FormatCase{"en_GB", QTime(12, 30, 0), "h:m:s", "12:30:0"},
+        FormatCase { "C", QTime(19, 5, 9), "h:m:s", "19:5:9" },
+        FormatCase { "C", QTime(0, 30, 0), "h:m:s", "0:30:0" },
+        FormatCase { "en_GB", QTime(12, 30, 0), "h:m:s", "12:30:0" },
         // the other tokens
-        FormatCase{"C", QTime(19, 5, 9), "hh:nn", "19:05"},
-        FormatCase{"C", QTime(19, 5, 9), "h AM/PM", "7 PM"},
-        FormatCase{"C", QTime(7, 5, 9), "h am/pm", "7 am"},
-        FormatCase{"C", QTime(19, 5, 9), "h a/p", "7 p"},
-        FormatCase{"C", QTime(19, 5, 9), "\"at\" h\\h", "at 19h"}));
+        FormatCase { "C", QTime(19, 5, 9), "hh:nn", "19:05" },
+        FormatCase { "C", QTime(19, 5, 9), "h AM/PM", "7 PM" },
+        FormatCase { "C", QTime(7, 5, 9), "h am/pm", "7 am" },
+        FormatCase { "C", QTime(19, 5, 9), "h a/p", "7 p" },
+        FormatCase { "C", QTime(19, 5, 9), "\"at\" h\\h", "at 19h" }));
 
 TEST(FormatDate, DateTokensAndTheShortDate)
 {
@@ -83,27 +81,26 @@ struct TimeValueCase {
     std::optional<QTime> time;
 };
 
-class TimeValueOfText : public testing::TestWithParam<TimeValueCase> {};
+class TimeValueOfText : public testing::TestWithParam<TimeValueCase> { };
 
 TEST_P(TimeValueOfText, ReadsATimeOfDayOrNothing)
 {
     EXPECT_EQ(forms::TimeValue(QString::fromUtf8(GetParam().text), texts("en_GB")), GetParam().time);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TimeValueOfText,
-    testing::Values(TimeValueCase{"7:5:9 PM", QTime(19, 5, 9)}, TimeValueCase{"12:30:0 AM", QTime(0, 30, 0)},
-                    TimeValueCase{"12:30:0 PM", QTime(12, 30, 0)}, TimeValueCase{"11:59:59 pm", QTime(23, 59, 59)},
-                    TimeValueCase{"1:0:0 am", QTime(1, 0, 0)}, TimeValueCase{"19:05:09", QTime(19, 5, 9)},
-                    TimeValueCase{"7 PM", QTime(19, 0, 0)}, TimeValueCase{" 7:05 ", QTime(7, 5, 0)},
-                    TimeValueCase{"13:0:0 PM", std::nullopt}, TimeValueCase{"24:00:00", std::nullopt},
-                    TimeValueCase{"7:60:00", std::nullopt}, TimeValueCase{"7:5:9 XM", std::nullopt},
-                    TimeValueCase{"7", std::nullopt}, TimeValueCase{"", std::nullopt},
-                    TimeValueCase{"a:b:c", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, TimeValueOfText,
+    testing::Values(TimeValueCase { "7:5:9 PM", QTime(19, 5, 9) },
+        TimeValueCase { "12:30:0 AM", QTime(0, 30, 0) }, TimeValueCase { "12:30:0 PM", QTime(12, 30, 0) },
+        TimeValueCase { "11:59:59 pm", QTime(23, 59, 59) }, TimeValueCase { "1:0:0 am", QTime(1, 0, 0) },
+        TimeValueCase { "19:05:09", QTime(19, 5, 9) }, TimeValueCase { "7 PM", QTime(19, 0, 0) },
+        TimeValueCase { " 7:05 ", QTime(7, 5, 0) }, TimeValueCase { "13:0:0 PM", std::nullopt },
+        TimeValueCase { "24:00:00", std::nullopt }, TimeValueCase { "7:60:00", std::nullopt },
+        TimeValueCase { "7:5:9 XM", std::nullopt }, TimeValueCase { "7", std::nullopt },
+        TimeValueCase { "", std::nullopt }, TimeValueCase { "a:b:c", std::nullopt }));
 
 TEST(TimeValue, AcceptsTheLocalesOwnDesignators)
 {
-    const LocaleTexts own{QStringLiteral("vorm."), QStringLiteral("nachm."), QLocale::c()};
+    const LocaleTexts own { QStringLiteral("vorm."), QStringLiteral("nachm."), QLocale::c() };
     EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 nachm."), own), QTime(19, 5, 9));
     EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 PM"), own), QTime(19, 5, 9));
     EXPECT_EQ(forms::TimeValue(QStringLiteral("7:5:9 PM"), withoutDesignators()), QTime(19, 5, 9));
@@ -124,7 +121,7 @@ TEST(SystemLocale, TextsComeFromTheEnvironmentsLocale)
     EXPECT_EQ(system.pmDesignator, QString::fromUtf8(pm));
     EXPECT_EQ(forms::ShortDate(QDate(2026, 3, 1), system), QString::fromUtf8(shortDate));
     EXPECT_EQ(forms::Format(QTime(13, 0, 0), QStringLiteral("hh:mm:ss AMPM"), system),
-              QStringLiteral("01:00:00 ") + QString::fromUtf8(pm));
+        QStringLiteral("01:00:00 ") + QString::fromUtf8(pm));
 }
 
 }

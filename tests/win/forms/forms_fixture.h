@@ -22,7 +22,7 @@ protected:
         runtime.setTimersManual(true);
         runtime.setBeepHook([this] { ++beeps; });
         runtime.setMsgBoxHook([this](const QString& prompt, const QString& title) {
-            boxes.push_back({prompt, title});
+            boxes.push_back({ prompt, title });
         });
     }
 
@@ -31,9 +31,9 @@ protected:
         QString title;
     };
 
-    forms::FakeClock clock{QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9))};
-    forms::FakeSetter setter{&clock};
-    forms::Runtime runtime{clock, setter};
+    forms::FakeClock clock { QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)) };
+    forms::FakeSetter setter { &clock };
+    forms::Runtime runtime { clock, setter };
     int beeps = 0;
     std::vector<Box> boxes;
 };

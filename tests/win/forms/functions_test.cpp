@@ -11,7 +11,7 @@ struct ValCase {
     double value;
 };
 
-class ValOfText : public testing::TestWithParam<ValCase> {};
+class ValOfText : public testing::TestWithParam<ValCase> { };
 
 TEST_P(ValOfText, ReadsTheLeadingNumber)
 {
@@ -19,14 +19,13 @@ TEST_P(ValOfText, ReadsTheLeadingNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ValOfText,
-                         testing::Values(ValCase{"", 0}, ValCase{"am", 0}, ValCase{"AM", 0}, ValCase{"PM", 0},
-                                         ValCase{"12", 12}, ValCase{"0", 0}, ValCase{"59", 59},
-                                         ValCase{"  7", 7}, ValCase{"1 2 3", 123}, ValCase{"12abc", 12},
-                                         ValCase{"-4.5", -4.5}, ValCase{"+3", 3}, ValCase{".5", 0.5},
-                                         ValCase{"1.2.3", 1.2}, ValCase{"2e3", 2000}, ValCase{"2D2", 200},
-                                         ValCase{"5e", 5}, ValCase{"5e+", 5}, ValCase{"-", 0},
-                                         ValCase{"&H1F", 31}, ValCase{"&hFFFF", -1}, ValCase{"&HFFFFF", 1048575},
-                                         ValCase{"&O17", 15}, ValCase{"&Hxyz", 0}, ValCase{"7:5:9", 7}));
+    testing::Values(ValCase { "", 0 }, ValCase { "am", 0 }, ValCase { "AM", 0 }, ValCase { "PM", 0 },
+        ValCase { "12", 12 }, ValCase { "0", 0 }, ValCase { "59", 59 }, ValCase { "  7", 7 },
+        ValCase { "1 2 3", 123 }, ValCase { "12abc", 12 }, ValCase { "-4.5", -4.5 }, ValCase { "+3", 3 },
+        ValCase { ".5", 0.5 }, ValCase { "1.2.3", 1.2 }, ValCase { "2e3", 2000 }, ValCase { "2D2", 200 },
+        ValCase { "5e", 5 }, ValCase { "5e+", 5 }, ValCase { "-", 0 }, ValCase { "&H1F", 31 },
+        ValCase { "&hFFFF", -1 }, ValCase { "&HFFFFF", 1048575 }, ValCase { "&O17", 15 },
+        ValCase { "&Hxyz", 0 }, ValCase { "7:5:9", 7 }));
 
 TEST(Val, HugeNumberIsAnOverflowNotInfinity)
 {
@@ -57,7 +56,7 @@ struct ModCase {
     long long remainder;
 };
 
-class ModOfNumbers : public testing::TestWithParam<ModCase> {};
+class ModOfNumbers : public testing::TestWithParam<ModCase> { };
 
 TEST_P(ModOfNumbers, RoundsOperandsAndKeepsTheDividendsSign)
 {
@@ -65,9 +64,9 @@ TEST_P(ModOfNumbers, RoundsOperandsAndKeepsTheDividendsSign)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ModOfNumbers,
-                         testing::Values(ModCase{0, 12, 0}, ModCase{12, 12, 0}, ModCase{13, 12, 1},
-                                         ModCase{23, 12, 11}, ModCase{-7, 3, -1}, ModCase{7, -3, 1},
-                                         ModCase{10.5, 3, 1}, ModCase{11.5, 3, 0}, ModCase{5, 2.5, 1}));
+    testing::Values(ModCase { 0, 12, 0 }, ModCase { 12, 12, 0 }, ModCase { 13, 12, 1 },
+        ModCase { 23, 12, 11 }, ModCase { -7, 3, -1 }, ModCase { 7, -3, 1 }, ModCase { 10.5, 3, 1 },
+        ModCase { 11.5, 3, 0 }, ModCase { 5, 2.5, 1 }));
 
 TEST(Mod, ZeroDivisorIsAnErrorNotACrash)
 {

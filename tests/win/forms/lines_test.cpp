@@ -1,9 +1,9 @@
 #include "forms_fixture.h"
 
+#include "forms/controlarray.h"
 #include "forms/form.h"
 #include "forms/frame.h"
 #include "forms/label.h"
-#include "forms/controlarray.h"
 #include "forms/line.h"
 
 #include <QScreen>
@@ -48,7 +48,7 @@ QPoint px(double xCm, double yCm)
 
 class Drawing : public FormsTest {
 protected:
-    Canvas form{runtime};
+    Canvas form { runtime };
 };
 
 TEST_F(Drawing, CircleIsFilledAndOutlinedOnTheBackgroundImage)
@@ -80,7 +80,7 @@ TEST_F(Drawing, CircleIsFilledAndOutlinedOnTheBackgroundImage)
 
 TEST_F(Drawing, ClsClearsTheImageAndKeepsTheControls)
 {
-    Label label(form, {.caption = QStringLiteral("12"), .place = {3402, 3402, 567, 567}});
+    Label label(form, { .caption = QStringLiteral("12"), .place = { 3402, 3402, 567, 567 } });
     form.Circle(2.0f, 2.0f, 0.5f);
     form.Show();
     form.Cls();
@@ -119,9 +119,10 @@ TEST_F(Drawing, LineEndsReadBackAsWrittenSinglePrecision)
 
 TEST_F(Drawing, LinesLieOverTheImageAndLabelsAndUnderWindowedControls)
 {
-    Label label(form, {.caption = QString(), .place = {567, 1134, 1134, 567}});
-    Line hand(form, {.x1 = 0.5f, .y1 = 2.5f, .x2 = 7.0f, .y2 = 2.5f, .borderColor = 0x00400040, .borderWidth = 1});
-    Frame frame(form, {.caption = QStringLiteral("Settings"), .place = {3402, 567, 1134, 1701}});
+    Label label(form, { .caption = QString(), .place = { 567, 1134, 1134, 567 } });
+    Line hand(form,
+        { .x1 = 0.5f, .y1 = 2.5f, .x2 = 7.0f, .y2 = 2.5f, .borderColor = 0x00400040, .borderWidth = 1 });
+    Frame frame(form, { .caption = QStringLiteral("Settings"), .place = { 3402, 567, 1134, 1701 } });
     form.Circle(1.5f, 2.5f, 0.3f);
     form.Show();
     const QImage shown = grabbed(form.surface());
@@ -134,7 +135,8 @@ TEST_F(Drawing, LinesLieOverTheImageAndLabelsAndUnderWindowedControls)
 
 TEST_F(Drawing, HiddenAndMovedLinesLeaveNoTrace)
 {
-    Line line(form, {.x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 1.0f, .borderColor = colors::black, .borderWidth = 4});
+    Line line(form,
+        { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 1.0f, .borderColor = colors::black, .borderWidth = 4 });
     form.Show();
     const int y = static_cast<int>(1.0 * pixelsPerCm);
     EXPECT_EQ(QColor(grabbed(form.surface()).pixel(px(2.0, 1.0).x(), y + 1)), QColor(Qt::black)); // 4 px wide
@@ -154,7 +156,8 @@ TEST_F(Drawing, HiddenAndMovedLinesLeaveNoTrace)
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen
+        = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage fresh = grabbed(window);
     if (screen.size() != fresh.size())
         return ::testing::AssertionFailure() << "sizes differ";
@@ -166,8 +169,8 @@ TEST_F(Drawing, HiddenAndMovedLinesLeaveNoTrace)
                 first = QPoint(x, y);
     if (differing == 0)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first.x() << ", "
-                                         << first.y() << ")";
+    return ::testing::AssertionFailure()
+        << differing << " pixels differ, the first at (" << first.x() << ", " << first.y() << ")";
 }
 
 // A dial: dots on the image, opaque numerals, a thin and a wide hand.
@@ -178,7 +181,7 @@ protected:
         for (int i = 0; i < 12; ++i) {
             const double angle = i * 3.1415926535 / 6;
             form.Circle(static_cast<float>(centre + 3.6 * std::sin(angle)),
-                        static_cast<float>(centre - 3.6 * std::cos(angle)), 0.09f);
+                static_cast<float>(centre - 3.6 * std::cos(angle)), 0.09f);
         }
     }
 
@@ -199,20 +202,20 @@ protected:
     }
 
     static constexpr double centre = 4.2;
-    ControlArray<Label> numerals{form, [] {
-        std::vector<LabelDesign> designs;
-        for (int i = 0; i < 12; ++i) {
-            const double angle = i * 3.1415926535 / 6;
-            designs.push_back({.caption = QString::number(i == 0 ? 12 : i),
-                               .place = {(centre + 3 * std::sin(angle) - 0.3) * 567, (centre - 3 * std::cos(angle) - 0.3) * 567,
-                                         340, 340},
-                               .alignment = Alignment::Center,
-                               .font = {"Times New Roman", 12}});
-        }
-        return designs;
-    }()};
-    Line thin{form, {.borderColor = 0x00400040}};
-    Line wide{form, {.borderWidth = 4}};
+    ControlArray<Label> numerals { form, [] {
+                                      std::vector<LabelDesign> designs;
+                                      for (int i = 0; i < 12; ++i) {
+                                          const double angle = i * 3.1415926535 / 6;
+                                          designs.push_back({ .caption = QString::number(i == 0 ? 12 : i),
+                                              .place = { (centre + 3 * std::sin(angle) - 0.3) * 567,
+                                                  (centre - 3 * std::cos(angle) - 0.3) * 567, 340, 340 },
+                                              .alignment = Alignment::Center,
+                                              .font = { "Times New Roman", 12 } });
+                                      }
+                                      return designs;
+                                  }() };
+    Line thin { form, { .borderColor = 0x00400040 } };
+    Line wide { form, { .borderWidth = 4 } };
 };
 
 TEST_F(Dial, HandsSweepingOverNumeralsAndDotsLeaveTheScreenAsAFreshPainting)
@@ -231,28 +234,31 @@ TEST_F(Dial, WhatChangesBetweenRepaintsReachesTheScreen)
         const char* what;
         std::function<void()> change;
     };
-    const std::vector<Case> cases{
-        {"a hand painted halfway through its move",
-         [this] {
-             point(7);
-             thin.setX2(1.0f);
-             form.surface().repaint();
-             thin.setY2(1.0f);
-             point(9);
-         }},
-        {"a hand moved twice before a repaint",
-         [this] {
-             point(20);
-             point(40);
-         }},
-        {"a hand hidden and shown again", [this] { wide.setVisible(false); }},
-        {"a numeral's caption", [this] { numerals[3].setCaption(QStringLiteral("III")); }},
-        {"a numeral's font", [this] { numerals[6].setFont({"Times New Roman", 20}); }},
-        {"a numeral disabled", [this] { numerals[9].setEnabled(false); }},
-        {"the back colour", [this] { form.setBackColor(colors::buttonFace); }},
-        {"a circle drawn", [this] { form.Circle(4.2f, 4.2f, 0.5f); }},
-        {"the image cleared", [this] { form.Cls(); }},
-        {"the window made larger", [this] { form.setWidth(form.width() + 1500); }},
+    const std::vector<Case> cases {
+        { "a hand painted halfway through its move",
+            [this] {
+                point(7);
+                thin.setX2(1.0f);
+                form.surface().repaint();
+                thin.setY2(1.0f);
+                point(9);
+            } },
+        { "a hand moved twice before a repaint",
+            [this] {
+                point(20);
+                point(40);
+            } },
+        { "a hand hidden and shown again", [this] { wide.setVisible(false); } },
+        { "a numeral's caption", [this] { numerals[3].setCaption(QStringLiteral("III")); } },
+        { "a numeral's font",
+            [this] {
+                numerals[6].setFont({ "Times New Roman", 20 });
+            } },
+        { "a numeral disabled", [this] { numerals[9].setEnabled(false); } },
+        { "the back colour", [this] { form.setBackColor(colors::buttonFace); } },
+        { "a circle drawn", [this] { form.Circle(4.2f, 4.2f, 0.5f); } },
+        { "the image cleared", [this] { form.Cls(); } },
+        { "the window made larger", [this] { form.setWidth(form.width() + 1500); } },
     };
     form.Show();
     point(3);
@@ -285,14 +291,17 @@ TEST_F(Dial, HandsMovedWhileTheWindowIsHiddenAreRightOnceItIsShown)
 
 TEST_F(Drawing, SettingALineToWhatItHoldsAsksForNoRepaint)
 {
-    Line line(form, {.x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 1.0f});
+    Line line(form, { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 1.0f });
     form.Show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     int paints = 0;
     struct Counter : QObject {
         int& paints;
-        explicit Counter(int& p) : paints(p) {}
+        explicit Counter(int& p)
+            : paints(p)
+        {
+        }
         bool eventFilter(QObject*, QEvent* event) override
         {
             paints += event->type() == QEvent::Paint;

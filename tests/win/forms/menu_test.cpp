@@ -22,7 +22,7 @@ public:
     explicit MenuForm(Runtime& runtime)
         : Form(runtime, design())
     {
-        for (Menu* item : {&mnumodal2, &mnumodal1, &mnuanl, &mnudig, &tmalm, &mnuabout})
+        for (Menu* item : { &mnumodal2, &mnumodal1, &mnuanl, &mnudig, &tmalm, &mnuabout })
             item->onClick = [this, item] { clicked.push_back(item->caption()); };
     }
 
@@ -35,15 +35,18 @@ public:
         return d;
     }
 
-    Menu mnusettings{*this, {.caption = QStringLiteral("&Settings")}};
-    Menu mnustyle{mnusettings, {.caption = QStringLiteral("Style")}};
-    Menu mnumodal2{mnustyle, {.caption = QStringLiteral("Elegent"), .shortcut = QKeySequence(Qt::Key_F1), .checked = true}};
-    Menu mnumodal1{mnustyle, {.caption = QStringLiteral("Normal"), .shortcut = QKeySequence(Qt::Key_F2)}};
-    Menu mnumode{mnusettings, {.caption = QStringLiteral("Mode")}};
-    Menu mnuanl{mnumode, {.caption = QStringLiteral("Analog"), .shortcut = QKeySequence(Qt::Key_F3), .checked = true}};
-    Menu mnudig{mnumode, {.caption = QStringLiteral("Digital"), .shortcut = QKeySequence(Qt::Key_F4)}};
-    Menu tmalm{mnusettings, {.caption = QStringLiteral("&Alarm"), .shortcut = QKeySequence(Qt::Key_F5)}};
-    Menu mnuabout{*this, {.caption = QStringLiteral("&About")}};
+    Menu mnusettings { *this, { .caption = QStringLiteral("&Settings") } };
+    Menu mnustyle { mnusettings, { .caption = QStringLiteral("Style") } };
+    Menu mnumodal2 { mnustyle,
+        { .caption = QStringLiteral("Elegent"), .shortcut = QKeySequence(Qt::Key_F1), .checked = true } };
+    Menu mnumodal1 { mnustyle,
+        { .caption = QStringLiteral("Normal"), .shortcut = QKeySequence(Qt::Key_F2) } };
+    Menu mnumode { mnusettings, { .caption = QStringLiteral("Mode") } };
+    Menu mnuanl { mnumode,
+        { .caption = QStringLiteral("Analog"), .shortcut = QKeySequence(Qt::Key_F3), .checked = true } };
+    Menu mnudig { mnumode, { .caption = QStringLiteral("Digital"), .shortcut = QKeySequence(Qt::Key_F4) } };
+    Menu tmalm { mnusettings, { .caption = QStringLiteral("&Alarm"), .shortcut = QKeySequence(Qt::Key_F5) } };
+    Menu mnuabout { *this, { .caption = QStringLiteral("&About") } };
 
     std::vector<QString> clicked;
 };
@@ -58,7 +61,7 @@ protected:
 
     void press(Qt::Key key) { QTest::keyClick(&form.window(), key); }
 
-    MenuForm form{runtime};
+    MenuForm form { runtime };
 };
 
 TEST_F(Menus, TreeFollowsTheDesignWithMnemonics)
@@ -78,17 +81,17 @@ TEST_F(Menus, TreeFollowsTheDesignWithMnemonics)
 
 TEST_F(Menus, ShortcutsRunTheirItems)
 {
-    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+    for (Qt::Key key : { Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5 })
         press(key);
-    EXPECT_EQ(form.clicked, (std::vector<QString>{QStringLiteral("Elegent"), QStringLiteral("Normal"),
-                                                  QStringLiteral("Analog"), QStringLiteral("Digital"),
-                                                  QStringLiteral("&Alarm")}));
+    EXPECT_EQ(form.clicked,
+        (std::vector<QString> { QStringLiteral("Elegent"), QStringLiteral("Normal"), QStringLiteral("Analog"),
+            QStringLiteral("Digital"), QStringLiteral("&Alarm") }));
 }
 
 TEST_F(Menus, ADisabledMenuDisablesTheShortcutsOfEverythingUnderIt)
 {
     form.mnusettings.setEnabled(false);
-    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+    for (Qt::Key key : { Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5 })
         press(key);
     EXPECT_TRUE(form.clicked.empty());
     EXPECT_FALSE(static_cast<bool>(form.mnusettings));
@@ -96,9 +99,9 @@ TEST_F(Menus, ADisabledMenuDisablesTheShortcutsOfEverythingUnderIt)
 
     form.mnusettings.setEnabled(true);
     form.mnustyle.setEnabled(false);
-    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3})
+    for (Qt::Key key : { Qt::Key_F1, Qt::Key_F2, Qt::Key_F3 })
         press(key);
-    EXPECT_EQ(form.clicked, (std::vector<QString>{QStringLiteral("Analog")}));
+    EXPECT_EQ(form.clicked, (std::vector<QString> { QStringLiteral("Analog") }));
 
     form.mnustyle.setEnabled(true);
     press(Qt::Key_F1);
@@ -117,7 +120,7 @@ TEST_F(Menus, ADisabledItemDoesNotRun)
 TEST_F(Menus, CheckedIsTheProgramsToSet)
 {
     form.mnumodal2.action().trigger(); // a click on a checked item
-    press(Qt::Key_F2);                 // and on an unchecked one
+    press(Qt::Key_F2); // and on an unchecked one
     EXPECT_TRUE(form.mnumodal2.checked());
     EXPECT_TRUE(form.mnumodal2.action().isChecked());
     EXPECT_FALSE(form.mnumodal1.checked());
@@ -140,14 +143,14 @@ TEST_F(Menus, PopupOfADisabledMenuOffersItsItemsByTheirOwnState)
     EXPECT_TRUE(alarm->isEnabled());
     EXPECT_TRUE(alarm->text().endsWith(QStringLiteral("\tF5"))); // the shortcut is still shown
     alarm->trigger();
-    EXPECT_EQ(form.clicked, (std::vector<QString>{QStringLiteral("&Alarm")}));
+    EXPECT_EQ(form.clicked, (std::vector<QString> { QStringLiteral("&Alarm") }));
 }
 
 // The platform may leave the activation on the closed window; the program's
 // window takes it back, or its shortcuts would be dead until a click.
 TEST_F(Menus, ShortcutsWorkAgainAfterAModalFormAndAMessageBox)
 {
-    Form about(runtime, FormDesign{});
+    Form about(runtime, FormDesign {});
     QTimer::singleShot(0, [&] { about.Unload(); });
     about.ShowModal();
     QApplication::processEvents(); // keys come through the event loop
@@ -160,7 +163,7 @@ TEST_F(Menus, ShortcutsWorkAgainAfterAModalFormAndAMessageBox)
     runtime.MsgBox(QStringLiteral("Alaram time!!!!"), MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
     QApplication::processEvents();
     press(Qt::Key_F4);
-    EXPECT_EQ(form.clicked, (std::vector<QString>{QStringLiteral("&Alarm"), QStringLiteral("Digital")}));
+    EXPECT_EQ(form.clicked, (std::vector<QString> { QStringLiteral("&Alarm"), QStringLiteral("Digital") }));
 }
 
 TEST_F(Menus, MnemonicOpensTheMenu)

@@ -1,11 +1,11 @@
 #include "forms_fixture.h"
 
-#include "forms/form.h"
 #include "forms/font.h"
+#include "forms/form.h"
 #include "forms/screen.h"
 
-#include <QFontInfo>
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -16,7 +16,7 @@ namespace {
 
 using namespace forms;
 
-class Runtimes : public FormsTest {};
+class Runtimes : public FormsTest { };
 
 TEST_F(Runtimes, ClockFunctionsReadTheClockEachTime)
 {
@@ -31,7 +31,7 @@ struct SetTimeCase {
     QTime asked;
 };
 
-class SetTimeFromText : public Runtimes, public testing::WithParamInterface<SetTimeCase> {};
+class SetTimeFromText : public Runtimes, public testing::WithParamInterface<SetTimeCase> { };
 
 TEST_P(SetTimeFromText, AsksTheSetterForTheTimeOfDay)
 {
@@ -42,10 +42,9 @@ TEST_P(SetTimeFromText, AsksTheSetterForTheTimeOfDay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SetTimeFromText,
-                         testing::Values(SetTimeCase{"12:30:0 AM", QTime(0, 30, 0)},
-                                         SetTimeCase{"12:30:0 PM", QTime(12, 30, 0)},
-                                         SetTimeCase{"7:5:9 PM", QTime(19, 5, 9)},
-                                         SetTimeCase{"19:5:9", QTime(19, 5, 9)}));
+    testing::Values(SetTimeCase { "12:30:0 AM", QTime(0, 30, 0) },
+        SetTimeCase { "12:30:0 PM", QTime(12, 30, 0) }, SetTimeCase { "7:5:9 PM", QTime(19, 5, 9) },
+        SetTimeCase { "19:5:9", QTime(19, 5, 9) }));
 
 TEST_F(Runtimes, RefusalsComeBackAsValues)
 {
@@ -66,7 +65,7 @@ TEST_F(Runtimes, BeepAndMessageBoxGoToTheirHooks)
     runtime.Beep();
     runtime.Beep();
     EXPECT_EQ(runtime.MsgBox(QStringLiteral("Alaram time!!!!"), MsgBoxStyle::OkOnly, QStringLiteral("Alarm")),
-              MsgBoxResult::Ok);
+        MsgBoxResult::Ok);
     EXPECT_EQ(beeps, 2);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, QStringLiteral("Alaram time!!!!"));
@@ -95,7 +94,7 @@ TEST_F(Runtimes, RealMessageBoxIsModalWithOkAndTheTitle)
 
 TEST_F(Runtimes, FormatsWithItsRegionalTexts)
 {
-    runtime.setLocaleTexts({QString(), QString(), QLocale::c()});
+    runtime.setLocaleTexts({ QString(), QString(), QLocale::c() });
     EXPECT_EQ(runtime.Format(QTime(19, 5, 9), QStringLiteral("hh:mm:ss AMPM")), QStringLiteral("07:05:09 "));
     runtime.setLocaleTexts(LocaleTexts::fromLocale(QLocale(QStringLiteral("en_GB"))));
     EXPECT_EQ(runtime.Format(runtime.Now(), QStringLiteral("AMPM")), QStringLiteral("am"));
@@ -109,10 +108,11 @@ TEST_F(Runtimes, DesignFacesMapToInstalledOnes)
         const char* installed;
     };
     // The condensed faces come with fonts-dejavu-extra.
-    for (const Case c : {Case{"Times New Roman", "Liberation Serif"}, Case{"MS Sans Serif", "Liberation Sans"},
-                         Case{"Myriad Condensed", "DejaVu Sans Condensed"},
-                         Case{"Newtron ICG Alt", "DejaVu Serif Condensed"}}) {
-        const QFontInfo info(toQFont({QString::fromLatin1(c.face), 24}));
+    for (const Case c :
+        { Case { "Times New Roman", "Liberation Serif" }, Case { "MS Sans Serif", "Liberation Sans" },
+            Case { "Myriad Condensed", "DejaVu Sans Condensed" },
+            Case { "Newtron ICG Alt", "DejaVu Serif Condensed" } }) {
+        const QFontInfo info(toQFont({ QString::fromLatin1(c.face), 24 }));
         EXPECT_EQ(info.family(), QString::fromLatin1(c.installed)) << c.face;
         EXPECT_EQ(info.pixelSize(), 32);
     }

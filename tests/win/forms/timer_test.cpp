@@ -21,7 +21,7 @@ struct DelayCase {
     int delay;
 };
 
-class TimerDelay : public testing::TestWithParam<DelayCase> {};
+class TimerDelay : public testing::TestWithParam<DelayCase> { };
 
 TEST_P(TimerDelay, FallsJustAfterTheNextWholeInterval)
 {
@@ -30,16 +30,14 @@ TEST_P(TimerDelay, FallsJustAfterTheNextWholeInterval)
 
 constexpr int m = Timer::tickMargin;
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, TimerDelay,
-    testing::Values(DelayCase{QTime(7, 5, 9, 0), 1000, 1000 + m},   // on the second: the next one
-                    DelayCase{QTime(7, 5, 9, 1), 1000, 999 + m},
-                    DelayCase{QTime(7, 5, 9, 500), 1000, 500 + m},
-                    DelayCase{QTime(7, 5, 9, 999), 1000, 1 + m},
-                    DelayCase{QTime(7, 5, 9, m), 1000, 1000},        // a tick on time re-arms for a full second
-                    DelayCase{QTime(23, 59, 59, 700), 1000, 300 + m}, // over midnight
-                    DelayCase{QTime(0, 0, 0, 250), 500, 250 + m},
-                    DelayCase{QTime(0, 0, 1, 100), 60000, 58900 + m}));
+INSTANTIATE_TEST_SUITE_P(Times, TimerDelay,
+    testing::Values(DelayCase { QTime(7, 5, 9, 0), 1000, 1000 + m }, // on the second: the next one
+        DelayCase { QTime(7, 5, 9, 1), 1000, 999 + m }, DelayCase { QTime(7, 5, 9, 500), 1000, 500 + m },
+        DelayCase { QTime(7, 5, 9, 999), 1000, 1 + m },
+        DelayCase { QTime(7, 5, 9, m), 1000, 1000 }, // a tick on time re-arms for a full second
+        DelayCase { QTime(23, 59, 59, 700), 1000, 300 + m }, // over midnight
+        DelayCase { QTime(0, 0, 0, 250), 500, 250 + m },
+        DelayCase { QTime(0, 0, 1, 100), 60000, 58900 + m }));
 
 // Ticks that arrive a little late, as real timers do, still land one in each
 // second: no second is skipped and none comes twice.
@@ -52,17 +50,18 @@ TEST(TimerCadence, EachTickShowsTheNextSecond)
     for (int tick = 0; tick < 5000; ++tick) {
         now = now.addMSecs(Timer::delayToNextTick(now, 1000) + lateness(random));
         const int second = now.second();
-        ASSERT_EQ(second, (shown + 1) % 60) << "tick " << tick << " at " << now.toString("hh:mm:ss.zzz").toStdString();
+        ASSERT_EQ(second, (shown + 1) % 60)
+            << "tick " << tick << " at " << now.toString("hh:mm:ss.zzz").toStdString();
         shown = second;
     }
 }
 
-class TimerTicks : public FormsTest {};
+class TimerTicks : public FormsTest { };
 
 TEST_F(TimerTicks, FiredByHandAndArmedFromTheClock)
 {
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9, 250)));
-    Timer timer(runtime, {.interval = 1000});
+    Timer timer(runtime, { .interval = 1000 });
     int ticks = 0;
     timer.onTimer = [&] { ++ticks; };
     EXPECT_EQ(timer.armedDelay(), 750 + m);
@@ -82,7 +81,7 @@ TEST_F(TimerTicks, FiredByHandAndArmedFromTheClock)
 
 TEST_F(TimerTicks, SettingTheClockRealignsTheTimers)
 {
-    Timer timer(runtime, {.interval = 1000});
+    Timer timer(runtime, { .interval = 1000 });
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9, 100)));
     ASSERT_FALSE(runtime.SetTime(QTime(19, 0, 0)));
     // The fake setter moved the fake clock to 19:00:00.000.
@@ -98,7 +97,7 @@ TEST_F(TimerTicks, KeepTickingWhileAModalBoxIsOpen)
     // Close to a whole second on the fake clock, which stands still: every
     // tick is re-armed a few ms ahead.
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 30, 9, 995)));
-    Timer timer(runtime, {.interval = 1000});
+    Timer timer(runtime, { .interval = 1000 });
     int ticks = 0;
     int ticksWhileOpen = 0;
     bool open = false;
@@ -114,7 +113,8 @@ TEST_F(TimerTicks, KeepTickingWhileAModalBoxIsOpen)
                 if (QWidget* box = QApplication::activeModalWidget())
                     box->close();
             });
-            runtime.MsgBox(QStringLiteral("Alaram time!!!!"), forms::MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
+            runtime.MsgBox(
+                QStringLiteral("Alaram time!!!!"), forms::MsgBoxStyle::OkOnly, QStringLiteral("Alarm"));
             open = false;
             timer.setEnabled(false);
         }

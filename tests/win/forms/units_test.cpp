@@ -14,12 +14,12 @@ struct ScaleCase {
     double pixels;
 };
 
-class ScaleConversion : public testing::TestWithParam<ScaleCase> {};
+class ScaleConversion : public testing::TestWithParam<ScaleCase> { };
 
 TEST_P(ScaleConversion, UnitsTwipsAndPixelsAgree)
 {
     const auto& c = GetParam();
-    const Scale scale{c.mode};
+    const Scale scale { c.mode };
     EXPECT_DOUBLE_EQ(scale.toTwips(c.units), c.twips);
     EXPECT_DOUBLE_EQ(scale.fromTwips(c.twips), c.units);
     EXPECT_NEAR(scale.toPixels(c.units), c.pixels, 1e-9);
@@ -27,13 +27,11 @@ TEST_P(ScaleConversion, UnitsTwipsAndPixelsAgree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScaleConversion,
-                         testing::Values(ScaleCase{ScaleMode::Twips, 1440, 1440, 96},
-                                         ScaleCase{ScaleMode::Centimetres, 1, 567, 37.8},
-                                         ScaleCase{ScaleMode::Centimetres, 3.6, 2041.2, 136.08},
-                                         ScaleCase{ScaleMode::Inches, 1, 1440, 96},
-                                         ScaleCase{ScaleMode::Pixels, 339, 5085, 339},
-                                         ScaleCase{ScaleMode::Points, 72, 1440, 96},
-                                         ScaleCase{ScaleMode::Millimetres, 10, 567, 37.8}));
+    testing::Values(ScaleCase { ScaleMode::Twips, 1440, 1440, 96 },
+        ScaleCase { ScaleMode::Centimetres, 1, 567, 37.8 },
+        ScaleCase { ScaleMode::Centimetres, 3.6, 2041.2, 136.08 },
+        ScaleCase { ScaleMode::Inches, 1, 1440, 96 }, ScaleCase { ScaleMode::Pixels, 339, 5085, 339 },
+        ScaleCase { ScaleMode::Points, 72, 1440, 96 }, ScaleCase { ScaleMode::Millimetres, 10, 567, 37.8 }));
 
 TEST(Units, WholePixelsRoundToNearest)
 {

@@ -21,10 +21,10 @@ struct MenuCase {
 
 std::string caseName(const ::testing::TestParamInfo<MenuCase>& info)
 {
-    static const char* const commands[] = {"Analog", "Digital", "Normal", "Elegent"};
+    static const char* const commands[] = { "Analog", "Digital", "Normal", "Elegent" };
     const MenuCase& c = info.param;
-    return std::string(c.digitalBefore ? "Digital" : "Analog") + (c.normalBefore ? "Normal" : "Elegent") + "Then"
-        + commands[static_cast<int>(c.command)];
+    return std::string(c.digitalBefore ? "Digital" : "Analog") + (c.normalBefore ? "Normal" : "Elegent")
+        + "Then" + commands[static_cast<int>(c.command)];
 }
 
 void PrintTo(const MenuCase& c, std::ostream* os)
@@ -50,10 +50,14 @@ protected:
     forms::Menu& item(Command command)
     {
         switch (command) {
-        case Command::Analog: return form().mnuanl;
-        case Command::Digital: return form().mnudig;
-        case Command::Normal: return form().mnumodal1;
-        case Command::Elegent: break;
+        case Command::Analog:
+            return form().mnuanl;
+        case Command::Digital:
+            return form().mnudig;
+        case Command::Normal:
+            return form().mnumodal1;
+        case Command::Elegent:
+            break;
         }
         return form().mnumodal2;
     }
@@ -62,8 +66,8 @@ protected:
     QRgb imageAt(double x, double y) const
     {
         const double pixelsPerCm = 567.0 / 15.0;
-        return const_cast<MenuCommand*>(this)->form().image().pixel(int(std::lround(x * pixelsPerCm)),
-                                                                     int(std::lround(y * pixelsPerCm)));
+        return const_cast<MenuCommand*>(this)->form().image().pixel(
+            int(std::lround(x * pixelsPerCm)), int(std::lround(y * pixelsPerCm)));
     }
 
     // The distance of the minute hand's third line's far end from the centre:
@@ -82,8 +86,8 @@ TEST_P(MenuCommand, LeavesTheStateItsTableGives)
 {
     const MenuCase& c = GetParam();
     frmclock& f = form();
-    const float sizeBefore[] = {f.width(), f.height()};
-    const float secondHandBefore[] = {f.lnsec.x2(), f.lnsec.y2()};
+    const float sizeBefore[] = { f.width(), f.height() };
+    const float secondHandBefore[] = { f.lnsec.x2(), f.lnsec.y2() };
     const QRgb background = f.image().pixel(2, 2);
 
     item(c.command).click();
@@ -115,8 +119,8 @@ TEST_P(MenuCommand, LeavesTheStateItsTableGives)
     EXPECT_EQ(f.labtime.visible(), digital);
     for (std::size_t k = 0; k < 12; ++k)
         EXPECT_EQ(f.labnum[k].visible(), !digital) << "labnum " << k;
-    for (const forms::Line* hand : {&f.lnhr1, &f.lnhr2, &f.lnhr3, &f.lnhr4, &f.lnmin1, &f.lnmin2, &f.lnmin3,
-                                    &f.lnmin4, &f.lnsec})
+    for (const forms::Line* hand :
+        { &f.lnhr1, &f.lnhr2, &f.lnhr3, &f.lnhr4, &f.lnmin1, &f.lnmin2, &f.lnmin3, &f.lnmin4, &f.lnsec })
         EXPECT_EQ(hand->visible(), !digital);
     EXPECT_EQ(f.lnsect1.visible(), !digital && !normal);
     EXPECT_EQ(f.lnsect2.visible(), !digital && !normal);
@@ -144,14 +148,13 @@ TEST_P(MenuCommand, LeavesTheStateItsTableGives)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MenuCommand,
-    ::testing::Values(MenuCase{false, false, Command::Analog}, MenuCase{false, true, Command::Analog},
-                      MenuCase{true, false, Command::Analog}, MenuCase{true, true, Command::Analog},
-                      MenuCase{false, false, Command::Digital}, MenuCase{false, true, Command::Digital},
-                      MenuCase{true, false, Command::Digital}, MenuCase{true, true, Command::Digital},
-                      MenuCase{false, false, Command::Normal}, MenuCase{false, true, Command::Normal},
-                      MenuCase{false, false, Command::Elegent}, MenuCase{false, true, Command::Elegent}),
+INSTANTIATE_TEST_SUITE_P(Table, MenuCommand,
+    ::testing::Values(MenuCase { false, false, Command::Analog }, MenuCase { false, true, Command::Analog },
+        MenuCase { true, false, Command::Analog }, MenuCase { true, true, Command::Analog },
+        MenuCase { false, false, Command::Digital }, MenuCase { false, true, Command::Digital },
+        MenuCase { true, false, Command::Digital }, MenuCase { true, true, Command::Digital },
+        MenuCase { false, false, Command::Normal }, MenuCase { false, true, Command::Normal },
+        MenuCase { false, false, Command::Elegent }, MenuCase { false, true, Command::Elegent }),
     caseName);
 
 class Menus : public PanelTest {
@@ -162,7 +165,7 @@ protected:
 TEST_F(Menus, DigitalThenAnalogBringsTheHandsBackAndTheTickMovesThem)
 {
     form().mnumodal1.click();
-    const float hand[] = {form().lnmin1.x1(), form().lnmin1.y1()};
+    const float hand[] = { form().lnmin1.x1(), form().lnmin1.y1() };
     form().mnudig.click();
     tick(at(7, 45, 0)); // the readout moves, the hands do not
     EXPECT_EQ(form().labtime.caption(), " 07:45:00 AM");
@@ -213,7 +216,7 @@ TEST_F(Menus, ShortcutsUnderADisabledMenuDoNothing)
     // The panel open: Settings is disabled, no key closes the panel behind it.
     press(Qt::Key_F5);
     ASSERT_TRUE(form().frSettings.visible());
-    for (Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}) {
+    for (Qt::Key key : { Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5 }) {
         press(key);
         EXPECT_TRUE(form().frSettings.visible()) << QKeySequence(key).toString().toStdString();
         EXPECT_FALSE(form().mnusettings.enabled());
@@ -241,7 +244,7 @@ protected:
     void SetUp() override { begin(at(7, 30, 0)); }
 };
 
-QPoint clearSpot(PanelTest&, frmclock&) { return {6, 6}; }
+QPoint clearSpot(PanelTest&, frmclock&) { return { 6, 6 }; }
 
 TEST_P(RightClick, PopsUpTheSettingsMenuOnlyOnTheWindowItself)
 {
@@ -254,48 +257,46 @@ TEST_P(RightClick, PopsUpTheSettingsMenuOnlyOnTheWindowItself)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presses, RightClick,
-    ::testing::Values(
-        Press{"RightOnTheSurface", Qt::RightButton, clearSpot, true},
-        Press{"LeftOnTheSurface", Qt::LeftButton, clearSpot, false},
-        Press{"MiddleOnTheSurface", Qt::MiddleButton, clearSpot, false},
-        Press{"RightOnTheHub", Qt::RightButton,
-              [](PanelTest&, frmclock& f) {
-                  const double pixelsPerCm = 567.0 / 15.0;
-                  return QPoint(int(f.centx * pixelsPerCm), int(f.centy * pixelsPerCm));
-              },
-              true},
-        Press{"RightOnANumeral", Qt::RightButton,
-              [](PanelTest& t, frmclock& f) { return t.centreOf(f.labnum[2]); }, false},
-        Press{"RightOnTheDigitalReadout", Qt::RightButton,
-              [](PanelTest& t, frmclock& f) {
-                  f.mnudig.click();
-                  return t.centreOf(f.labtime);
-              },
-              false},
-        Press{"RightInDigitalModeBesideTheReadout", Qt::RightButton,
-              [](PanelTest&, frmclock& f) {
-                  f.mnudig.click();
-                  return QPoint(int(f.labtime.widget().geometry().right()) + 3, 5);
-              },
-              true},
-        Press{"RightOnThePanel", Qt::RightButton,
-              [](PanelTest&, frmclock& f) {
-                  // The frame shown by itself, with the menu enabled: the
-                  // press stays with the frame.
-                  f.frSettings.setVisible(true);
-                  return QPoint(100, 25);
-              },
-              false},
-        Press{"RightBesideTheOpenPanel", Qt::RightButton,
-              [](PanelTest&, frmclock& f) {
-                  // Settings is disabled while the panel is open, and so is
-                  // its pop-up: its items would close the panel behind it.
-                  f.tmalm.click();
-                  return QPoint(f.frSettings.widget().geometry().right() + 3, 100);
-              },
-              false}),
+INSTANTIATE_TEST_SUITE_P(Presses, RightClick,
+    ::testing::Values(Press { "RightOnTheSurface", Qt::RightButton, clearSpot, true },
+        Press { "LeftOnTheSurface", Qt::LeftButton, clearSpot, false },
+        Press { "MiddleOnTheSurface", Qt::MiddleButton, clearSpot, false },
+        Press { "RightOnTheHub", Qt::RightButton,
+            [](PanelTest&, frmclock& f) {
+                const double pixelsPerCm = 567.0 / 15.0;
+                return QPoint(int(f.centx * pixelsPerCm), int(f.centy * pixelsPerCm));
+            },
+            true },
+        Press { "RightOnANumeral", Qt::RightButton,
+            [](PanelTest& t, frmclock& f) { return t.centreOf(f.labnum[2]); }, false },
+        Press { "RightOnTheDigitalReadout", Qt::RightButton,
+            [](PanelTest& t, frmclock& f) {
+                f.mnudig.click();
+                return t.centreOf(f.labtime);
+            },
+            false },
+        Press { "RightInDigitalModeBesideTheReadout", Qt::RightButton,
+            [](PanelTest&, frmclock& f) {
+                f.mnudig.click();
+                return QPoint(int(f.labtime.widget().geometry().right()) + 3, 5);
+            },
+            true },
+        Press { "RightOnThePanel", Qt::RightButton,
+            [](PanelTest&, frmclock& f) {
+                // The frame shown by itself, with the menu enabled: the
+                // press stays with the frame.
+                f.frSettings.setVisible(true);
+                return QPoint(100, 25);
+            },
+            false },
+        Press { "RightBesideTheOpenPanel", Qt::RightButton,
+            [](PanelTest&, frmclock& f) {
+                // Settings is disabled while the panel is open, and so is
+                // its pop-up: its items would close the panel behind it.
+                f.tmalm.click();
+                return QPoint(f.frSettings.widget().geometry().right() + 3, 100);
+            },
+            false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }

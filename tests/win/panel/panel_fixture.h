@@ -86,8 +86,9 @@ public:
     // delivered to whatever widget lies there.
     void mouseAt(QPoint inner, Qt::MouseButton button)
     {
-        QWidget& surface = form().labnum[0].widget().parentWidget() ? *form().labnum[0].widget().parentWidget()
-                                                                    : form().window();
+        QWidget& surface = form().labnum[0].widget().parentWidget()
+            ? *form().labnum[0].widget().parentWidget()
+            : form().window();
         const QPoint inWindow = surface.mapTo(&form().window(), inner);
         QTest::mouseClick(form().window().windowHandle(), button, {}, inWindow);
         QApplication::processEvents();
@@ -132,8 +133,8 @@ public:
     std::vector<QString> fields()
     {
         frmclock& f = form();
-        return {f.txthrt.text(), f.txtmint.text(), f.txtsect.text(), f.txtampmt.text(),
-                f.txthra.text(), f.txtmina.text(), f.txtseca.text(), f.txtampmal.text()};
+        return { f.txthrt.text(), f.txtmint.text(), f.txtsect.text(), f.txtampmt.text(), f.txthra.text(),
+            f.txtmina.text(), f.txtseca.text(), f.txtampmal.text() };
     }
 
     std::vector<QMenu*> popups;

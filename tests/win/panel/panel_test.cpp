@@ -37,7 +37,7 @@ TEST_F(Panel, OpeningDisablesSettingsAndApplyAndShrinksTheWindow)
 TEST_F(Panel, SteppingBeforeAnyFieldIsSelectedChangesNoField)
 {
     const auto before = fields();
-    for (forms::UpDown* updown : {&form().updntm, &form().updnal}) {
+    for (forms::UpDown* updown : { &form().updntm, &form().updnal }) {
         arrow(*updown, true);
         arrow(*updown, true);
         arrow(*updown, false);
@@ -75,14 +75,14 @@ struct AfterMinute {
 
 void PrintTo(const AfterMinute& c, std::ostream* os) { *os << c.name; }
 
-class FieldAfterMinute : public Panel, public ::testing::WithParamInterface<AfterMinute> {};
+class FieldAfterMinute : public Panel, public ::testing::WithParamInterface<AfterMinute> { };
 
 TEST_P(FieldAfterMinute, WritesNothingButItsOwnValue)
 {
     const AfterMinute& c = GetParam();
     frmclock& f = form();
-    forms::TextBox* row[] = {&f.txthrt, &f.txtmint, &f.txtsect, &f.txtampmt};
-    forms::TextBox* alarm[] = {&f.txthra, &f.txtmina, &f.txtseca, &f.txtampmal};
+    forms::TextBox* row[] = { &f.txthrt, &f.txtmint, &f.txtsect, &f.txtampmt };
+    forms::TextBox* alarm[] = { &f.txthra, &f.txtmina, &f.txtseca, &f.txtampmal };
     forms::TextBox** fieldsOf = c.timeRow ? row : alarm;
     forms::UpDown& updown = c.timeRow ? f.updntm : f.updnal;
 
@@ -96,16 +96,16 @@ TEST_P(FieldAfterMinute, WritesNothingButItsOwnValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FieldAfterMinute,
-                         ::testing::Values(AfterMinute{"TimeHour", true, 0}, AfterMinute{"TimeAmPm", true, 3},
-                                           AfterMinute{"AlarmHour", false, 0}, AfterMinute{"AlarmAmPm", false, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(AfterMinute { "TimeHour", true, 0 }, AfterMinute { "TimeAmPm", true, 3 },
+        AfterMinute { "AlarmHour", false, 0 }, AfterMinute { "AlarmAmPm", false, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Panel, OnlyExactlyAmCountsAsTheMorning)
 {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"AM", 1}, {"PM", 2}, {"am", 2}, {"", 2}, {"A", 2}};
+    } cases[] = { { "AM", 1 }, { "PM", 2 }, { "am", 2 }, { "", 2 }, { "A", 2 } };
     for (const auto& c : cases) {
         form().txtampmal.setText(QString::fromLatin1(c.text));
         select(form().txtmina); // leave the field, so that selecting it is a new visit
@@ -141,8 +141,8 @@ TEST_F(Panel, SelectingATimeFieldStartsAnEditAnAlarmFieldDoesNot)
 TEST_F(Panel, EverySelectionLeavesOneFlagPerRow)
 {
     frmclock& f = form();
-    forms::TextBox* order[] = {&f.txthrt, &f.txthra, &f.txtmint, &f.txtampmal, &f.txtsect,
-                               &f.txtmina, &f.txtampmt, &f.txtseca, &f.txthrt, &f.txthra};
+    forms::TextBox* order[] = { &f.txthrt, &f.txthra, &f.txtmint, &f.txtampmal, &f.txtsect, &f.txtmina,
+        &f.txtampmt, &f.txtseca, &f.txthrt, &f.txthra };
     for (forms::TextBox* field : order) {
         select(*field);
         const int time = f.seltmhr + f.seltmmin + f.seltmsec + f.seltmampm;
@@ -166,7 +166,7 @@ void PrintTo(const TimeRow& r, std::ostream* os)
     *os << r.hour << ':' << r.minute << ':' << r.second << (r.pm ? " PM" : " AM");
 }
 
-class ApplyTimeRow : public Panel, public ::testing::WithParamInterface<TimeRow> {};
+class ApplyTimeRow : public Panel, public ::testing::WithParamInterface<TimeRow> { };
 
 TEST_P(ApplyTimeRow, SetsTheClockOnTheTwentyFourHourClock)
 {
@@ -187,16 +187,14 @@ TEST_P(ApplyTimeRow, SetsTheClockOnTheTwentyFourHourClock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ApplyTimeRow,
-                         ::testing::Values(TimeRow{12, 30, 0, false, QTime(0, 30, 0)},
-                                           TimeRow{12, 30, 0, true, QTime(12, 30, 0)},
-                                           TimeRow{7, 5, 9, true, QTime(19, 5, 9)},
-                                           TimeRow{11, 59, 59, true, QTime(23, 59, 59)},
-                                           TimeRow{1, 0, 0, false, QTime(1, 0, 0)}),
-                         [](const auto& info) {
-                             const TimeRow& r = info.param;
-                             return "At" + std::to_string(r.hour) + "_" + std::to_string(r.minute) + "_"
-                                 + std::to_string(r.second) + (r.pm ? "PM" : "AM");
-                         });
+    ::testing::Values(TimeRow { 12, 30, 0, false, QTime(0, 30, 0) },
+        TimeRow { 12, 30, 0, true, QTime(12, 30, 0) }, TimeRow { 7, 5, 9, true, QTime(19, 5, 9) },
+        TimeRow { 11, 59, 59, true, QTime(23, 59, 59) }, TimeRow { 1, 0, 0, false, QTime(1, 0, 0) }),
+    [](const auto& info) {
+        const TimeRow& r = info.param;
+        return "At" + std::to_string(r.hour) + "_" + std::to_string(r.minute) + "_" + std::to_string(r.second)
+            + (r.pm ? "PM" : "AM");
+    });
 
 TEST_F(Panel, AfterApplyTheTimeRowFollowsTheClockAgain)
 {
@@ -264,7 +262,7 @@ struct OkCase {
 
 void PrintTo(const OkCase& c, std::ostream* os) { *os << c.name; }
 
-class OkButton : public Panel, public ::testing::WithParamInterface<OkCase> {};
+class OkButton : public Panel, public ::testing::WithParamInterface<OkCase> { };
 
 TEST_P(OkButton, SetsTheClockOnlyForAPendingTimeEdit)
 {
@@ -277,37 +275,35 @@ TEST_P(OkButton, SetsTheClockOnlyForAPendingTimeEdit)
     EXPECT_TRUE(boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OkButton,
-    ::testing::Values(
-        OkCase{"NothingSelected", [](PanelTest&, frmclock&) {}, 0},
-        OkCase{"OnlyTheAlarmChanged",
-               [](PanelTest& t, frmclock& f) {
-                   t.enter(f.txtmina, f.updnal, 45);
-                   f.optalmon.setValue(true);
-               },
-               0},
-        OkCase{"TimeFieldSelected", [](PanelTest& t, frmclock& f) { t.select(f.txtsect); }, 1},
-        OkCase{"AppliedAlready",
-               [](PanelTest& t, frmclock& f) {
-                   t.enter(f.txthrt, f.updntm, 9);
-                   f.cmdapply.click();
-               },
-               1},
-        OkCase{"EditedAgainAfterApply",
-               [](PanelTest& t, frmclock& f) {
-                   t.enter(f.txthrt, f.updntm, 9);
-                   f.cmdapply.click();
-                   t.select(f.txtmint);
-               },
-               2},
-        OkCase{"EditCancelledThenReopened",
-               [](PanelTest& t, frmclock& f) {
-                   t.select(f.txthrt);
-                   f.cmdcancel.click();
-                   f.tmalm.click();
-               },
-               0}),
+INSTANTIATE_TEST_SUITE_P(Cases, OkButton,
+    ::testing::Values(OkCase { "NothingSelected", [](PanelTest&, frmclock&) {}, 0 },
+        OkCase { "OnlyTheAlarmChanged",
+            [](PanelTest& t, frmclock& f) {
+                t.enter(f.txtmina, f.updnal, 45);
+                f.optalmon.setValue(true);
+            },
+            0 },
+        OkCase { "TimeFieldSelected", [](PanelTest& t, frmclock& f) { t.select(f.txtsect); }, 1 },
+        OkCase { "AppliedAlready",
+            [](PanelTest& t, frmclock& f) {
+                t.enter(f.txthrt, f.updntm, 9);
+                f.cmdapply.click();
+            },
+            1 },
+        OkCase { "EditedAgainAfterApply",
+            [](PanelTest& t, frmclock& f) {
+                t.enter(f.txthrt, f.updntm, 9);
+                f.cmdapply.click();
+                t.select(f.txtmint);
+            },
+            2 },
+        OkCase { "EditCancelledThenReopened",
+            [](PanelTest& t, frmclock& f) {
+                t.select(f.txthrt);
+                f.cmdcancel.click();
+                f.tmalm.click();
+            },
+            0 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Panel, OkAfterOnlyTheAlarmChangedLeavesTheClockAndKeepsTheAlarm)
@@ -376,7 +372,7 @@ struct Closing {
 
 void PrintTo(const Closing& c, std::ostream* os) { *os << c.name; }
 
-class ClosingSize : public PanelTest, public ::testing::WithParamInterface<Closing> {};
+class ClosingSize : public PanelTest, public ::testing::WithParamInterface<Closing> { };
 
 TEST_P(ClosingSize, FollowsTheMode)
 {
@@ -393,11 +389,11 @@ TEST_P(ClosingSize, FollowsTheMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClosingSize,
-                         ::testing::Values(Closing{"AnalogOk", false, &frmclock::cmdOK_Click, 6495},
-                                           Closing{"AnalogCancel", false, &frmclock::cmdcancel_Click, 6495},
-                                           Closing{"DigitalOk", true, &frmclock::cmdOK_Click, 1665},
-                                           Closing{"DigitalCancel", true, &frmclock::cmdcancel_Click, 1665}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(Closing { "AnalogOk", false, &frmclock::cmdOK_Click, 6495 },
+        Closing { "AnalogCancel", false, &frmclock::cmdcancel_Click, 6495 },
+        Closing { "DigitalOk", true, &frmclock::cmdOK_Click, 1665 },
+        Closing { "DigitalCancel", true, &frmclock::cmdcancel_Click, 1665 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Panel, ButtonsWorkByMouseAndTabReachesTheFields)
 {

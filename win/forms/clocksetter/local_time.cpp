@@ -8,23 +8,23 @@ namespace forms {
 
 namespace {
 
-constexpr std::int64_t secondsPerDay = 86'400;
+    constexpr std::int64_t secondsPerDay = 86'400;
 
-// The UTC offset, in seconds, that the local zone has at instant t.
-std::optional<long> utcOffsetAt(std::time_t t)
-{
-    std::tm local {};
-    if (!localtime_r(&t, &local))
-        return std::nullopt;
-    return local.tm_gmtoff;
-}
+    // The UTC offset, in seconds, that the local zone has at instant t.
+    std::optional<long> utcOffsetAt(std::time_t t)
+    {
+        std::tm local {};
+        if (!localtime_r(&t, &local))
+            return std::nullopt;
+        return local.tm_gmtoff;
+    }
 
-// The date and time read as if they were UTC: local = utc + offset.
-std::int64_t fieldsAsUtc(QDate date, QTime time)
-{
-    const std::int64_t days = QDate(1970, 1, 1).daysTo(date);
-    return days * secondsPerDay + time.msecsSinceStartOfDay() / 1000;
-}
+    // The date and time read as if they were UTC: local = utc + offset.
+    std::int64_t fieldsAsUtc(QDate date, QTime time)
+    {
+        const std::int64_t days = QDate(1970, 1, 1).daysTo(date);
+        return days * secondsPerDay + time.msecsSinceStartOfDay() / 1000;
+    }
 
 }
 
@@ -49,14 +49,16 @@ std::variant<UtcInstant, ClockRefusal> utcInstantOf(QDate date, QTime timeOfDay)
     std::optional<std::int64_t> earliest;
     for (long offset : offsets) {
         const std::int64_t candidate = asUtc - offset;
-        if (utcOffsetAt(static_cast<std::time_t>(candidate)) == offset && (!earliest || candidate < *earliest))
+        if (utcOffsetAt(static_cast<std::time_t>(candidate)) == offset
+            && (!earliest || candidate < *earliest))
             earliest = candidate;
     }
 
     if (!earliest) {
-        return ClockRefusal { QStringLiteral("%1 does not exist on %2 in the local time zone: the clocks jump over it")
-                                  .arg(timeOfDay.toString(QStringLiteral("HH:mm:ss")),
-                                      date.toString(Qt::ISODate)) };
+        return ClockRefusal {
+            QStringLiteral("%1 does not exist on %2 in the local time zone: the clocks jump over it")
+                .arg(timeOfDay.toString(QStringLiteral("HH:mm:ss")), date.toString(Qt::ISODate))
+        };
     }
     return UtcInstant { *earliest, timeOfDay.msec() };
 }

@@ -22,7 +22,7 @@
 namespace forms {
 
 struct UtcInstant {
-    std::int64_t seconds = 0;  // since 1970-01-01 00:00:00 UTC
+    std::int64_t seconds = 0; // since 1970-01-01 00:00:00 UTC
     int milliseconds = 0;
 
     std::int64_t microseconds() const { return seconds * 1'000'000 + milliseconds * 1'000; }

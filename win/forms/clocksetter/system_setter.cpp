@@ -8,8 +8,8 @@
 
 namespace forms {
 
-SystemSetter::SystemSetter(const Clock& today, QDBusConnection bus, SetRealtimeClock setRealtimeClock,
-    int replyTimeoutMs)
+SystemSetter::SystemSetter(
+    const Clock& today, QDBusConnection bus, SetRealtimeClock setRealtimeClock, int replyTimeoutMs)
     : m_today(today)
     , m_bus(bus)
     , m_timedated(today, bus, replyTimeoutMs)

@@ -9,14 +9,14 @@ namespace forms {
 
 namespace {
 
-QString describe(const QString& message, const QString& errorName)
-{
-    if (message.isEmpty())
-        return errorName;
-    if (errorName.isEmpty())
-        return message;
-    return QStringLiteral("%1 (%2)").arg(message, errorName);
-}
+    QString describe(const QString& message, const QString& errorName)
+    {
+        if (message.isEmpty())
+            return errorName;
+        if (errorName.isEmpty())
+            return message;
+        return QStringLiteral("%1 (%2)").arg(message, errorName);
+    }
 
 }
 
@@ -27,10 +27,7 @@ TimedatedSetter::TimedatedSetter(const Clock& today, QDBusConnection bus, int re
 {
 }
 
-QString TimedatedSetter::serviceName()
-{
-    return QStringLiteral("org.freedesktop.timedate1");
-}
+QString TimedatedSetter::serviceName() { return QStringLiteral("org.freedesktop.timedate1"); }
 
 std::optional<ClockRefusal> TimedatedSetter::setTimeOfDay(QTime timeOfDay)
 {
@@ -40,8 +37,9 @@ std::optional<ClockRefusal> TimedatedSetter::setTimeOfDay(QTime timeOfDay)
 
     if (!m_bus.isConnected()) {
         const QDBusError error = m_bus.lastError();
-        return ClockRefusal { QStringLiteral("The system bus is not available: %1")
-                                  .arg(describe(error.message(), error.name())) };
+        return ClockRefusal {
+            QStringLiteral("The system bus is not available: %1").arg(describe(error.message(), error.name()))
+        };
     }
 
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName(),
