@@ -1,5 +1,7 @@
 #include "commandbutton.h"
 
+#include "handler.h"
+
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -39,7 +41,7 @@ CommandButton::CommandButton(Container& container, const CommandButtonDesign& de
     setVisible(design.visible);
     QObject::connect(&button, &QPushButton::clicked, &button, [this] {
         if (onClick)
-            onClick();
+            runHandler("Click", onClick);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "control.h"
 #include "formwindow.h"
+#include "handler.h"
 #include "menu.h"
 
 #include <QCursor>
@@ -64,7 +65,7 @@ void Form::Load()
     if (m_loaded)
         return;
     m_loaded = true;
-    Form_Load();
+    runHandler("Load", [this] { Form_Load(); });
 }
 
 void Form::Show()
@@ -112,7 +113,7 @@ void Form::finishUnload()
     if (!m_loaded)
         return;
     m_window->hide();
-    Form_Unload();
+    runHandler("Unload", [this] { Form_Unload(); });
     m_loaded = false;
     m_runtime.formUnloaded(*this, !m_modal);
     if (m_modalLoop)
@@ -239,8 +240,14 @@ void Form::surfacePressed(int button, int shift, double xPixels, double yPixels)
     if (button == 0)
         return;
     const Scale scale = this->scale();
-    Form_MouseDown(button, shift, static_cast<float>(scale.fromPixels(xPixels)),
-        static_cast<float>(scale.fromPixels(yPixels)));
+    const float x = static_cast<float>(scale.fromPixels(xPixels));
+    const float y = static_cast<float>(scale.fromPixels(yPixels));
+    runHandler("MouseDown", [&] { Form_MouseDown(button, shift, x, y); });
+}
+
+void Form::raiseActivate()
+{
+    runHandler("Activate", [this] { Form_Activate(); });
 }
 
 void Form::Form_MouseDown(int, int, float, float) { }

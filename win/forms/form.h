@@ -168,7 +168,7 @@ protected:
 
 private:
     friend class Runtime;
-    void raiseActivate() { Form_Activate(); }
+    void raiseActivate();
     void applySize();
     void finishUnload();
     // Frame margins in pixels: as reported, or as expected until then.

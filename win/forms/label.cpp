@@ -2,6 +2,7 @@
 
 #include "container.h"
 #include "form.h"
+#include "handler.h"
 
 #include <QBackingStore>
 #include <QLabel>
@@ -100,8 +101,9 @@ namespace {
                     : event->button() == Qt::RightButton       ? RightButton
                     : event->button() == Qt::MiddleButton      ? MiddleButton
                                                                : 0;
-                m_label.onMouseDown(button, 0, static_cast<float>(scale.fromPixels(event->position().x())),
-                    static_cast<float>(scale.fromPixels(event->position().y())));
+                const float x = static_cast<float>(scale.fromPixels(event->position().x()));
+                const float y = static_cast<float>(scale.fromPixels(event->position().y()));
+                runHandler("MouseDown", [&] { m_label.onMouseDown(button, 0, x, y); });
             }
         }
         void mouseReleaseEvent(QMouseEvent* event) override
@@ -109,7 +111,7 @@ namespace {
             event->accept();
             if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
                 && m_label.onClick)
-                m_label.onClick();
+                runHandler("Click", m_label.onClick);
         }
 
     private:

@@ -1,6 +1,7 @@
 #include "menu.h"
 
 #include "form.h"
+#include "handler.h"
 
 #include <QAction>
 #include <QMenu>
@@ -139,7 +140,7 @@ void Menu::triggered()
     // is the program's to set.
     m_action->setChecked(m_checked);
     if (onClick)
-        onClick();
+        runHandler("Click", onClick);
 }
 
 void Menu::applyState()

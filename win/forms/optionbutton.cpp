@@ -1,5 +1,7 @@
 #include "optionbutton.h"
 
+#include "handler.h"
+
 #include <QRadioButton>
 
 namespace forms {
@@ -24,7 +26,7 @@ OptionButton::OptionButton(Container& container, const OptionButtonDesign& desig
     setVisible(design.visible);
     QObject::connect(&button, &QRadioButton::toggled, &button, [this](bool checked) {
         if (checked && onClick)
-            onClick();
+            runHandler("Click", onClick);
     });
 }
 

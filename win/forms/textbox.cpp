@@ -1,5 +1,7 @@
 #include "textbox.h"
 
+#include "handler.h"
+
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -54,7 +56,7 @@ namespace {
             const bool returning = m_heldWhenWindowLeft && isWindowReason(event->reason());
             m_heldWhenWindowLeft = false;
             if (!returning && m_box.onGotFocus)
-                m_box.onGotFocus();
+                runHandler("GotFocus", m_box.onGotFocus);
         }
 
         void focusOutEvent(QFocusEvent* event) override
@@ -66,7 +68,7 @@ namespace {
             }
             m_heldWhenWindowLeft = false;
             if (m_box.onLostFocus)
-                m_box.onLostFocus();
+                runHandler("LostFocus", m_box.onLostFocus);
         }
 
     private:
@@ -114,7 +116,7 @@ TextBox::TextBox(Container& container, const TextBoxDesign& design)
     setVisible(design.visible);
     QObject::connect(&line, &QLineEdit::textChanged, &line, [this] {
         if (onChange && !m_layingOut)
-            onChange();
+            runHandler("Change", onChange);
     });
     static_cast<TextBoxWidget&>(line).onShown = [this] { layOutHidden(); };
 }
@@ -133,7 +135,7 @@ void TextBox::setText(const QString& text)
             return;
         m_hiddenText = text;
         if (onChange)
-            onChange();
+            runHandler("Change", onChange);
         return;
     }
     layOutHidden();

@@ -1,6 +1,7 @@
 #include "timer.h"
 
 #include "form.h"
+#include "handler.h"
 #include "runtime.h"
 
 #include <QTimer>
@@ -57,7 +58,7 @@ void Timer::fire()
     // Armed first: a modal box opened by onTimer must not stop the ticks.
     arm();
     if (onTimer)
-        onTimer();
+        runHandler("Timer", onTimer);
 }
 
 void Timer::realign() { arm(); }

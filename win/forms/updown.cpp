@@ -1,5 +1,7 @@
 #include "updown.h"
 
+#include "handler.h"
+
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,7 +88,7 @@ void UpDown::changeTo(int value)
         return;
     m_value = value;
     if (onChange)
-        onChange();
+        runHandler("Change", onChange);
 }
 
 void UpDown::setMin(int min)
