@@ -1,7 +1,6 @@
 // clock-icon: renders one of our icon drawings to a square PNG.
 //   clock-icon INPUT.svg OUTPUT.png SIZE
 
-#include "drawing.h"
 #include "render.h"
 
 #include <QFile>
@@ -26,12 +25,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "clock-icon: cannot read %s: %s\n", argv[1], qPrintable(input.errorString()));
         return 1;
     }
-    const icon::ParseResult parsed = icon::parseDrawing(input.readAll());
-    if (!parsed.drawing) {
-        std::fprintf(stderr, "clock-icon: %s: %s\n", argv[1], qPrintable(parsed.error));
+    const icon::Rendering rendering = icon::render(input.readAll(), size);
+    if (rendering.image.isNull()) {
+        std::fprintf(stderr, "clock-icon: %s: %s\n", argv[1], qPrintable(rendering.error));
         return 1;
     }
-    if (!icon::render(*parsed.drawing, size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (!rendering.image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "clock-icon: cannot write %s\n", argv[2]);
         return 1;
     }
