@@ -100,4 +100,61 @@ private:
     std::unique_ptr<frmclock> m_form;
 };
 
+// A clock that moves one millisecond on every reading, so that readings taken
+// one after another fall on both sides of a boundary. It counts its readings.
+class CreepingClock final : public forms::Clock {
+public:
+    void set(QDateTime next) { m_next = std::move(next); }
+    int readings() const { return m_readings; }
+
+    QDateTime now() const override
+    {
+        ++m_readings;
+        const QDateTime reading = m_next;
+        m_next = m_next.addMSecs(1);
+        return reading;
+    }
+
+private:
+    mutable QDateTime m_next;
+    mutable int m_readings = 0;
+};
+
+// The clock window over a CreepingClock; otherwise as ClockWindowTest (manual
+// timers, fake setter, "AM"/"PM").
+class CreepingClockTest : public ::testing::Test {
+protected:
+    CreepingClockTest()
+    {
+        runtime.setTimersManual(true);
+        runtime.setLocaleTexts(forms::LocaleTexts {});
+    }
+
+    // A fresh window, loaded and shown with the clock at `now`.
+    frmclock& start(const QDateTime& now)
+    {
+        clock.set(now);
+        m_form = std::make_unique<frmclock>(runtime);
+        m_form->Show();
+        return *m_form;
+    }
+
+    // Sets the clock and runs Timer1's handler. Not through Timer1 itself,
+    // which reads the clock to re-arm before the handler runs.
+    void tick(const QDateTime& now)
+    {
+        clock.set(now);
+        m_form->Timer1_Timer();
+    }
+
+    frmclock& form() { return *m_form; }
+
+    CreepingClock clock;
+    forms::FakeSetter setter;
+    forms::Runtime runtime { clock, setter };
+
+private:
+    std::unique_ptr<frmclock> m_form;
+};
+
 }

@@ -70,35 +70,22 @@ TEST_F(HandAngles, SecondAndMinuteHandsOneMarkEach)
     EXPECT_EQ(form().cursec, 17);
 }
 
-// A clock that moves one millisecond on every reading, so that readings taken
-// one after another fall on both sides of a boundary.
-class CreepingClock final : public forms::Clock {
-public:
-    void set(QDateTime next) { m_next = std::move(next); }
-    QDateTime now() const override
-    {
-        const QDateTime reading = m_next;
-        m_next = m_next.addMSecs(1);
-        return reading;
-    }
+class ReadClock : public clocktest::CreepingClockTest { };
 
-private:
-    mutable QDateTime m_next;
-};
-
-// What readclock guards against: minute, second and hour read one after
-// another a millisecond before eight o'clock make 8:59:00, an hour ahead.
-TEST(ReadClock, SeparateReadingsAcrossABoundaryAreAnHourOff)
+// Minute, second and hour read one after another a millisecond before eight
+// o'clock would make 8:59:00, an hour ahead: readclock reads the clock once.
+TEST_F(ReadClock, ReadsTheClockOnceAcrossAnHourBoundary)
 {
-    CreepingClock clock;
-    clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 59, 59, 999), Qt::LocalTime));
-    const int minute = clock.now().time().minute();
-    const int second = clock.now().time().second();
-    const int hour = clock.now().time().hour();
-    EXPECT_EQ(QTime(hour, minute, second), QTime(8, 59, 0));
+    start(at(7, 0, 0));
+    const int before = clock.readings();
+    clock.set(at(7, 59, 59, 999));
+    form().readclock();
+    EXPECT_EQ(clock.readings() - before, 1);
+    EXPECT_EQ(QTime(form().curhr, form().curmin, form().cursec), QTime(7, 59, 59));
+    EXPECT_EQ(form().lastreading(), at(7, 59, 59, 999));
 }
 
-TEST(ReadClock, TakesTheTimeRowFromOneReading)
+TEST_F(ReadClock, TakesTheTimeRowFromOneReading)
 {
     // A millisecond before a boundary: separate readings for minute, second,
     // hour and AM/PM would mix two times (7:59 with second 0, 8:59, 11 PM).
@@ -112,23 +99,17 @@ TEST(ReadClock, TakesTheTimeRowFromOneReading)
         { QTime(8, 14, 59, 999), 8, 14, 59 },
     };
     for (const auto& c : cases) {
-        CreepingClock clock;
-        forms::FakeSetter setter;
-        forms::Runtime runtime(clock, setter);
-        runtime.setTimersManual(true);
-        runtime.setLocaleTexts(forms::LocaleTexts {});
-        frmclock form(runtime);
-        form.timelive = true;
-        clock.set(QDateTime(QDate(2026, 3, 1), c.before, Qt::LocalTime));
-        form.Timer1_Timer();
+        start(at(0, 0, 0));
+        form().timelive = true;
+        tick(QDateTime(QDate(2026, 3, 1), c.before, Qt::LocalTime));
         const QString time = c.before.toString();
-        EXPECT_EQ(form.curhr, c.hour) << time;
-        EXPECT_EQ(form.curmin, c.minute) << time;
-        EXPECT_EQ(form.cursec, c.second) << time;
-        EXPECT_EQ(form.txthrt.text(), frmclock::hourtext(c.hour)) << time;
-        EXPECT_EQ(form.txtmint.text(), QString::number(c.minute)) << time;
-        EXPECT_EQ(form.txtsect.text(), QString::number(c.second)) << time;
-        EXPECT_EQ(form.txtampmt.text(), c.hour < 12 ? "AM" : "PM") << time;
+        EXPECT_EQ(form().curhr, c.hour) << time;
+        EXPECT_EQ(form().curmin, c.minute) << time;
+        EXPECT_EQ(form().cursec, c.second) << time;
+        EXPECT_EQ(form().txthrt.text(), frmclock::hourtext(c.hour)) << time;
+        EXPECT_EQ(form().txtmint.text(), QString::number(c.minute)) << time;
+        EXPECT_EQ(form().txtsect.text(), QString::number(c.second)) << time;
+        EXPECT_EQ(form().txtampmt.text(), c.hour < 12 ? "AM" : "PM") << time;
     }
 }
 

@@ -156,35 +156,19 @@ TEST_F(Tick, DigitalReadoutFollowsEachSecond)
     EXPECT_EQ(form().labtime.caption(), " 07:30:02 AM");
 }
 
+class ReadoutOnACreepingClock : public clocktest::CreepingClockTest { };
+
 // The readout and the time row come from the same reading as the hands, even
 // on a clock that moves between readings.
-TEST_F(Tick, ReadoutFromTheTicksOneReading)
+TEST_F(ReadoutOnACreepingClock, ComesFromTheTicksOneReading)
 {
-    // Every reading one millisecond later than the one before.
-    class Creeping final : public forms::Clock {
-    public:
-        QDateTime now() const override
-        {
-            const QDateTime reading = next;
-            next = next.addMSecs(1);
-            return reading;
-        }
-        mutable QDateTime next;
-    } creeping;
-    forms::FakeSetter fake;
-    forms::Runtime rt(creeping, fake);
-    rt.setTimersManual(true);
-    rt.setLocaleTexts(forms::LocaleTexts {});
-    creeping.next = at(11, 59, 0);
-    frmclock window(rt);
-    window.Show();
-    window.mnuanl.setChecked(false);
-    window.mnudig.setChecked(true);
-    creeping.next = at(11, 59, 59, 999);
-    window.Timer1_Timer();
-    EXPECT_EQ(window.curhr, 11);
-    EXPECT_EQ(window.labtime.caption(), " 11:59:59 AM");
-    EXPECT_EQ(window.txtampmt.text(), "AM");
+    start(at(11, 59, 0));
+    form().mnuanl.setChecked(false);
+    form().mnudig.setChecked(true);
+    tick(at(11, 59, 59, 999));
+    EXPECT_EQ(form().curhr, 11);
+    EXPECT_EQ(form().labtime.caption(), " 11:59:59 AM");
+    EXPECT_EQ(form().txtampmt.text(), "AM");
 }
 
 }
