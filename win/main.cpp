@@ -1,4 +1,3 @@
-#include "displaycheck.h"
 #include "frmclock.h"
 
 #include "forms/clocksetter/system_clock.h"
@@ -6,13 +5,15 @@
 
 #include <QApplication>
 
+#include <display_probe.h>
+
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     // Checked before QApplication, which aborts when it finds no display.
-    const displaycheck::Choice display = displaycheck::choose();
-    if (!display.usable) {
+    display_probe::Platform display = display_probe::find_platform(true);
+    if (!display.reachable) {
         std::fprintf(stderr, "clock: no graphical display: %s\n", display.problem.c_str());
         return 1;
     }
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", display.platform.c_str());
 
     QApplication application(argc, argv);
+    // Qt has its own connection now; the probe's kept the X server from
+    // resetting in between.
+    display.x.close();
     forms::SystemClock clock;
     auto setter = forms::SystemSetter::forThisMachine(clock);
     forms::Runtime runtime(clock, *setter);

@@ -128,10 +128,10 @@ void initgraph(int* driver, int* mode, char const*)
     auto choice = s.opener ? s.opener(size->width, size->height) : open_display(size->width, size->height);
     if (!choice.problem.empty())
         std::fprintf(stderr, "%s\n", choice.problem.c_str());
-    if (!choice.display)
+    if (!choice.value)
         return fail(grNotDetected);
 
-    s.display = std::move(choice.display);
+    s.display = std::move(choice.value);
     s.surface.emplace(size->width, size->height);
     reset_drawing_state();
     s.result = grOk;

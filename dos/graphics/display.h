@@ -1,11 +1,8 @@
 #pragma once
 
 #include "../console/clock.h"
+#include "opened.h"
 #include "surface.h"
-
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace graphics {
 
@@ -36,11 +33,8 @@ public:
     }
 };
 
-// How a display is chosen: CLOCK_DISPLAY, then what is reachable.
-struct DisplayChoice {
-    std::unique_ptr<Display> display; // null when none could be opened
-    std::string problem; // a message for standard error, or empty
-};
+// The display opened, or why none could be.
+using DisplayChoice = Opened<Display>;
 
 // Opens the first display that works, in this order: a desktop window when a
 // graphical display is reachable, the terminal when standard output is one.

@@ -175,21 +175,21 @@ BENCHMARK(sixel_tick)->Unit(benchmark::kMillisecond);
 void window_tick(benchmark::State& state)
 {
     auto opened = WindowDisplay::open(640, 480, "offscreen");
-    if (!opened.display) {
+    if (!opened.value) {
         state.SkipWithError(opened.problem.c_str());
         return;
     }
     QWindow* window = QGuiApplication::topLevelWindows().front();
     TickingFace face;
-    opened.display->present(face.surface());
+    opened.value->present(face.surface());
     for (auto _ : state) {
         face.tick();
-        opened.display->present(face.surface());
+        opened.value->present(face.surface());
         // What the platform's update timer does: paint the damage, flush it.
         QEvent update(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(window, &update);
     }
-    state.SetLabel("scale " + std::to_string(opened.display->scale()) + ", offscreen");
+    state.SetLabel("scale " + std::to_string(opened.value->scale()) + ", offscreen");
 }
 BENCHMARK(window_tick)->Unit(benchmark::kMicrosecond);
 

@@ -104,12 +104,12 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     Pty pty(columns, rows);
     auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
     Figures f;
-    if (!opened.display) {
+    if (!opened.value) {
         f.mode = "none: " + opened.problem;
         return f;
     }
-    f.mode = describe(opened.display->mode());
-    if (opened.display->mode() != PictureMode::symbols)
+    f.mode = describe(opened.value->mode());
+    if (opened.value->mode() != PictureMode::symbols)
         return f;
     pty.take_output(); // the alternate screen
 
@@ -120,7 +120,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     MemoryScreen memory(clock);
     memory.keep_frames = false;
     memory.on_present = [&](Surface const& surface) {
-        opened.display->present(surface);
+        opened.value->present(surface);
         std::string const out = pty.take_output();
         f.replayed = f.replayed && screen.replay(out);
         long const need = ideal.frame(shown, screen.screen());
@@ -143,7 +143,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     use_display_opener({});
     console::use_clock(nullptr);
     (void)closing;
-    opened.display.reset();
+    opened.value.reset();
     return f;
 }
 

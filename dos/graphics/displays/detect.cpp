@@ -1,9 +1,10 @@
 #include "display_request.h"
 #include "terminal_display.h"
 #include "window_display.h"
-#include "window_platform.h"
 
 #include "graphics/display.h"
+
+#include <display_probe.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,29 +17,25 @@ using namespace displays;
 
 namespace {
 
-    // What one kind of display gave: the display, or why not. A display that is
-    // simply not there (no graphical display, output not a terminal) is only
-    // worth a message when it was asked for by name.
-    struct Attempt {
-        std::unique_ptr<Display> display;
-        std::string problem;
-    };
-
-    Attempt try_window(int width, int height, bool forced)
+    // A display that is simply not there (no graphical display, output not a
+    // terminal) is only worth a message when it was asked for by name.
+    DisplayChoice try_window(int width, int height, bool forced)
     {
-        WindowPlatform const platform = find_window_platform(forced);
+        // The probe's connection stays open until the window display's Qt
+        // has its own.
+        display_probe::Platform const platform = display_probe::find_platform(forced);
         if (!platform.reachable)
             return { nullptr, forced || platform.misconfigured ? platform.problem : std::string() };
         auto opened = WindowDisplay::open(width, height, platform.platform);
-        return { std::move(opened.display), opened.problem };
+        return { std::move(opened.value), opened.problem };
     }
 
-    Attempt try_terminal(int width, int height, bool forced)
+    DisplayChoice try_terminal(int width, int height, bool forced)
     {
         if (!::isatty(STDOUT_FILENO))
             return { nullptr, forced ? "standard output is not a terminal" : std::string() };
         auto opened = TerminalDisplay::open(width, height);
-        return { std::move(opened.display), opened.problem };
+        return { std::move(opened.value), opened.problem };
     }
 
     // A standard stream the program was started without is opened on
@@ -66,10 +63,10 @@ DisplayChoice open_display(int width, int height)
     DisplayRequest const request = parse_display_request(std::getenv("CLOCK_DISPLAY"));
     std::string problems = request.problem;
     for (DisplayKind const kind : request.order) {
-        Attempt attempt = kind == DisplayKind::window ? try_window(width, height, request.forced)
-                                                      : try_terminal(width, height, request.forced);
-        if (attempt.display)
-            return { std::move(attempt.display), {} };
+        DisplayChoice attempt = kind == DisplayKind::window ? try_window(width, height, request.forced)
+                                                            : try_terminal(width, height, request.forced);
+        if (attempt.value)
+            return { std::move(attempt.value), {} };
         if (!attempt.problem.empty()) {
             std::string const name = kind == DisplayKind::window ? "window" : "terminal";
             problems += (problems.empty() ? "" : "; ") + name + " display: " + attempt.problem;

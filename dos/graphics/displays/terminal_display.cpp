@@ -25,7 +25,7 @@ namespace {
 
 }
 
-TerminalDisplay::Opened TerminalDisplay::open(int width, int height, int input_fd, int output_fd)
+Opened<TerminalDisplay> TerminalDisplay::open(int width, int height, int input_fd, int output_fd)
 {
     if (!::isatty(output_fd))
         return { nullptr, "the output is not a terminal" };
@@ -42,10 +42,10 @@ TerminalDisplay::Opened TerminalDisplay::open(int width, int height, int input_f
 
     auto opened = TerminalSession::begin(
         input_fd, output_fd, caps.mode == PictureMode::kitty ? kitty_forget_images : std::string_view {});
-    if (!opened.session)
+    if (!opened.value)
         return { nullptr, opened.problem };
 
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.session),
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value),
         ChafaPicture(caps, printing_term_info(environ)), Size { width, height }, input_fd, output_fd));
     return { std::move(display), {} };
 }

@@ -19,14 +19,9 @@ namespace graphics::displays {
 // a change of the terminal's size redraws everything.
 class TerminalDisplay final : public Display {
 public:
-    struct Opened {
-        std::unique_ptr<TerminalDisplay> display;
-        std::string problem;
-    };
-
     // Needs the output to be a terminal that can place the cursor; keys come
     // from the input.
-    static Opened open(int width, int height, int input_fd = 0, int output_fd = 1);
+    static Opened<TerminalDisplay> open(int width, int height, int input_fd = 0, int output_fd = 1);
 
     void present(Surface const&) override;
     bool key_waiting() override;

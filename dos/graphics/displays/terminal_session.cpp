@@ -80,7 +80,7 @@ namespace {
 
 }
 
-TerminalSession::Opened TerminalSession::begin(int input_fd, int output_fd, std::string_view extra_restore)
+Opened<TerminalSession> TerminalSession::begin(int input_fd, int output_fd, std::string_view extra_restore)
 {
     if (g_restore.active)
         return { nullptr, "the terminal is already in use by this program" };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
-#include <string>
+#include "graphics/opened.h"
+
 #include <string_view>
 
 namespace graphics::displays {
@@ -22,14 +22,9 @@ inline constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l\x1b[0m\
 // One at a time per process.
 class TerminalSession {
 public:
-    struct Opened {
-        std::unique_ptr<TerminalSession> session;
-        std::string problem;
-    };
-
     // `extra_restore` is written before the restore sequence (for example to
     // drop images a terminal keeps).
-    static Opened begin(int input_fd, int output_fd, std::string_view extra_restore = {});
+    static Opened<TerminalSession> begin(int input_fd, int output_fd, std::string_view extra_restore = {});
 
     ~TerminalSession();
     TerminalSession(TerminalSession const&) = delete;

@@ -11,7 +11,7 @@
 
 namespace graphics::displays {
 
-WindowDisplay::Opened WindowDisplay::open(int width, int height, std::string const& platform)
+Opened<WindowDisplay> WindowDisplay::open(int width, int height, std::string const& platform)
 {
     std::unique_ptr<WindowDisplay> display(new WindowDisplay(width, height, platform));
     if (!QGuiApplication::primaryScreen())

@@ -20,14 +20,9 @@ class PictureWindow;
 // window are the display's keys; closing the window counts as one.
 class WindowDisplay final : public Display {
 public:
-    struct Opened {
-        std::unique_ptr<WindowDisplay> display;
-        std::string problem;
-    };
-
     // `platform` is the Qt platform plugin to start (empty: Qt's own choice).
     // Starts Qt unless the process already runs a Qt application.
-    static Opened open(int width, int height, std::string const& platform);
+    static Opened<WindowDisplay> open(int width, int height, std::string const& platform);
 
     ~WindowDisplay() override;
 

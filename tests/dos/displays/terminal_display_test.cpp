@@ -33,8 +33,8 @@ protected:
     std::unique_ptr<TerminalDisplay> open_on(Pty& pty)
     {
         auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
-        EXPECT_TRUE(opened.display) << opened.problem;
-        return std::move(opened.display);
+        EXPECT_TRUE(opened.value) << opened.problem;
+        return std::move(opened.value);
     }
 };
 
@@ -71,14 +71,14 @@ TEST_F(TerminalDisplayTest, NeedsATerminalThatCanPlaceItsCursor)
     Pty pty(80, 24);
     ::setenv("TERM", "dumb", 1);
     auto const dumb = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
-    EXPECT_FALSE(dumb.display);
+    EXPECT_FALSE(dumb.value);
     EXPECT_NE(dumb.problem.find("TERM=dumb"), std::string::npos) << dumb.problem;
 
     ::setenv("TERM", "xterm", 1);
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
     auto const piped = TerminalDisplay::open(640, 480, pty.terminal(), pipe_fds[1]);
-    EXPECT_FALSE(piped.display);
+    EXPECT_FALSE(piped.value);
     EXPECT_NE(piped.problem.find("not a terminal"), std::string::npos) << piped.problem;
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
@@ -108,10 +108,10 @@ TEST_F(TerminalDisplayTest, TheEndOfInputCountsAsAKey)
     ASSERT_EQ(::pipe(pipe_fds), 0);
     ::close(pipe_fds[1]);
     auto opened = TerminalDisplay::open(640, 480, pipe_fds[0], pty.terminal());
-    ASSERT_TRUE(opened.display) << opened.problem;
-    EXPECT_TRUE(opened.display->key_waiting());
-    EXPECT_EQ(opened.display->take_key(), key_end_of_input);
-    opened.display.reset();
+    ASSERT_TRUE(opened.value) << opened.problem;
+    EXPECT_TRUE(opened.value->key_waiting());
+    EXPECT_EQ(opened.value->take_key(), key_end_of_input);
+    opened.value.reset();
     ::close(pipe_fds[0]);
 }
 

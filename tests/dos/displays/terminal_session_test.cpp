@@ -73,8 +73,8 @@ TEST(TerminalSession, TakesTheTerminalOverAndGivesItBack)
     termios const before = modes_of(pty.slave);
     {
         auto opened = TerminalSession::begin(pty.slave, pty.slave);
-        ASSERT_TRUE(opened.session) << opened.problem;
-        EXPECT_TRUE(opened.session->input_is_terminal());
+        ASSERT_TRUE(opened.value) << opened.problem;
+        EXPECT_TRUE(opened.value->input_is_terminal());
         termios const during = modes_of(pty.slave);
         EXPECT_FALSE(during.c_lflag & ICANON);
         EXPECT_FALSE(during.c_lflag & ECHO);
@@ -91,7 +91,7 @@ TEST(TerminalSession, ATypedAheadKeyIsLeftForTheNextReader)
     BarePty pty;
     {
         auto opened = TerminalSession::begin(pty.slave, pty.slave);
-        ASSERT_TRUE(opened.session);
+        ASSERT_TRUE(opened.value);
         ASSERT_EQ(::write(pty.master, "x", 1), 1);
         pollfd in { pty.slave, POLLIN, 0 };
         ASSERT_EQ(::poll(&in, 1, 5000), 1);
@@ -108,9 +108,9 @@ TEST(TerminalSession, OnlyOneAtATime)
 {
     BarePty pty;
     auto first = TerminalSession::begin(pty.slave, pty.slave);
-    ASSERT_TRUE(first.session);
+    ASSERT_TRUE(first.value);
     auto second = TerminalSession::begin(pty.slave, pty.slave);
-    EXPECT_FALSE(second.session);
+    EXPECT_FALSE(second.value);
     EXPECT_FALSE(second.problem.empty());
 }
 
@@ -118,13 +118,13 @@ TEST(TerminalSession, AChangeOfSizeIsReportedOnce)
 {
     BarePty pty;
     auto opened = TerminalSession::begin(pty.slave, pty.slave);
-    ASSERT_TRUE(opened.session);
-    EXPECT_FALSE(opened.session->take_resize());
+    ASSERT_TRUE(opened.value);
+    EXPECT_FALSE(opened.value->take_resize());
     ::raise(SIGWINCH);
-    pollfd wake { opened.session->resize_fd(), POLLIN, 0 };
+    pollfd wake { opened.value->resize_fd(), POLLIN, 0 };
     EXPECT_EQ(::poll(&wake, 1, 5000), 1);
-    EXPECT_TRUE(opened.session->take_resize());
-    EXPECT_FALSE(opened.session->take_resize());
+    EXPECT_TRUE(opened.value->take_resize());
+    EXPECT_FALSE(opened.value->take_resize());
 }
 
 struct WayOut {
@@ -147,7 +147,7 @@ TEST_P(TerminalSessionWayOut, RestoresTheTerminalAndEndsAsItWouldHave)
         rlimit const no_core { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &no_core);
         auto opened = TerminalSession::begin(pty.slave, pty.slave);
-        if (!opened.session)
+        if (!opened.value)
             ::_exit(99);
         GetParam().leave();
         ::_exit(98); // the signal did not end the process
@@ -184,7 +184,7 @@ TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
         ::signal(SIGHUP, SIG_IGN);
         auto opened = TerminalSession::begin(pty.slave, pty.slave);
         ::raise(SIGHUP);
-        opened.session.reset();
+        opened.value.reset();
         struct sigaction now { };
         ::sigaction(SIGHUP, nullptr, &now);
         ::_exit(now.sa_handler == SIG_IGN ? 7 : 8);

@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         auto opened = WindowDisplay::open(640, 480, "offscreen");
-        ASSERT_TRUE(opened.display) << opened.problem;
-        display = std::move(opened.display);
+        ASSERT_TRUE(opened.value) << opened.problem;
+        display = std::move(opened.value);
         ASSERT_EQ(QGuiApplication::topLevelWindows().size(), 1);
         window = QGuiApplication::topLevelWindows().front();
     }

@@ -39,14 +39,16 @@ expect_refusal() {
     [ "$status" = 1 ] || fail "$what: exit status $status, not 1: $(cat "$dir/err")"
     grep -qF -- "clock: no graphical display" "$dir/err" || fail "$what: no message: $(cat "$dir/err")"
     grep -qF -- "$message" "$dir/err" || fail "$what: standard error lacks '$message': $(cat "$dir/err")"
-    ! grep -q "Qt platform plugin" "$dir/err" || fail "$what: Qt's own failure shows: $(cat "$dir/err")"
+    ! grep -q "qt\.qpa\|could not connect to display" "$dir/err" || fail "$what: Qt's own failure shows: $(cat "$dir/err")"
 }
 
 expect_refusal "nothing set" "neither DISPLAY nor WAYLAND_DISPLAY is set"
 expect_refusal "an X display that is not there" "cannot connect to DISPLAY=:4711" DISPLAY=:4711
 expect_refusal "a Wayland socket that is not there" "WAYLAND_DISPLAY=wayland-nothing" WAYLAND_DISPLAY=wayland-nothing
 expect_refusal "xcb asked for, no X display" "QT_QPA_PLATFORM=xcb" QT_QPA_PLATFORM=xcb
-expect_refusal "a platform that is not installed" "QT_QPA_PLATFORM=bogus names no installed Qt platform" QT_QPA_PLATFORM=bogus
+expect_refusal "xcb in capitals, no X display" "no X display for QT_QPA_PLATFORM=XCB" QT_QPA_PLATFORM=XCB
+expect_refusal "xcb after a missing name, no X display" "no X display for QT_QPA_PLATFORM=nosuch;xcb" "QT_QPA_PLATFORM=nosuch;xcb"
+expect_refusal "a platform that is not installed" "QT_QPA_PLATFORM=bogus names no Qt platform plugin" QT_QPA_PLATFORM=bogus
 expect_refusal "a platform with options that is not installed" "QT_QPA_PLATFORM=bogus:size=9" QT_QPA_PLATFORM=bogus:size=9
 
 # Still running when timeout stops it: 124.

@@ -1,4 +1,4 @@
-#include "window_platform.h"
+#include "display_probe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,14 +10,35 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 #include <xcb/xcb.h>
 
-namespace graphics::displays {
+namespace display_probe {
+
+XConnection::XConnection(XConnection&& other) noexcept
+    : m_connection(std::exchange(other.m_connection, nullptr))
+{
+}
+
+XConnection& XConnection::operator=(XConnection&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_connection = std::exchange(other.m_connection, nullptr);
+    }
+    return *this;
+}
+
+XConnection::~XConnection() { close(); }
+
+void XConnection::close()
+{
+    if (m_connection)
+        xcb_disconnect(std::exchange(m_connection, nullptr));
+}
 
 namespace {
 
@@ -27,18 +48,21 @@ namespace {
         return value ? value : "";
     }
 
-    bool x_display_connects()
+    // xcb reads DISPLAY itself: local and TCP displays, the authority file.
+    XConnection connect_x()
     {
         if (environment("DISPLAY").empty())
-            return false;
+            return {};
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        bool const ok = connection && xcb_connection_has_error(connection) == 0;
-        if (connection)
-            xcb_disconnect(connection);
-        return ok;
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection); // xcb hands out an error object even then
+            return {};
+        }
+        return XConnection(connection);
     }
 
-    bool wayland_display_connects()
+    // WAYLAND_DISPLAY is a socket name in XDG_RUNTIME_DIR, or an absolute path.
+    bool wayland_connects()
     {
         std::string path = environment("WAYLAND_DISPLAY");
         if (path.empty())
@@ -62,12 +86,6 @@ namespace {
         return ok;
     }
 
-    bool qt_has_plugin(char const* name_part)
-    {
-        QDir const platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
-        return !platforms.entryList({ QString("*%1*").arg(name_part) }, QDir::Files).isEmpty();
-    }
-
     std::vector<std::string> split(std::string const& text, char separator)
     {
         std::vector<std::string> parts;
@@ -81,8 +99,8 @@ namespace {
         }
     }
 
-    // Where Qt looks for platform plugins: its own folder and the ones the
-    // environment adds.
+    // Where Qt looks for platform plugins: the folders the environment adds,
+    // then its own.
     std::vector<std::string> platform_plugin_folders()
     {
         std::vector<std::string> folders;
@@ -117,6 +135,8 @@ namespace {
         return "cannot connect to " + text;
     }
 
+    bool is_wayland(std::string const& name) { return name.rfind("wayland", 0) == 0; }
+
 }
 
 // Qt reads the keys from the files without loading them; most plugins are
@@ -146,51 +166,53 @@ bool platform_plugin_installed(std::string const& name, std::vector<std::string>
     return false;
 }
 
-WindowPlatform find_window_platform(bool forced)
+Platform find_platform(bool trust_named)
 {
+    std::vector<std::string> const folders = platform_plugin_folders();
     std::string const chosen = environment("QT_QPA_PLATFORM");
-    if (!chosen.empty()) {
-        // "name:options;fallback;...": Qt passes over the names it has no
-        // plugin for; the first one it has decides.
-        std::vector<std::string> const folders = platform_plugin_folders();
-        std::string name;
-        for (std::string const& entry : split(chosen, ';')) {
-            // Qt matches the names in any case.
-            std::string const candidate = lower(entry.substr(0, entry.find(':')));
-            if (platform_plugin_installed(candidate, folders)) {
-                name = candidate;
-                break;
-            }
-        }
-        if (name.empty()) {
-            std::string where;
-            for (std::string const& folder : folders)
-                where += (where.empty() ? "" : ", ") + folder;
-            return { false, {},
-                "QT_QPA_PLATFORM=" + chosen + " names no Qt platform plugin installed here (looked in "
-                    + where + ")",
-                true };
-        }
-        if (name == "xcb") {
-            if (x_display_connects())
-                return { true, {}, {} };
-            return { false, {}, "no X display for QT_QPA_PLATFORM=xcb: " + describe_environment() };
-        }
-        if (name.rfind("wayland", 0) == 0) {
-            if (wayland_display_connects() && qt_has_plugin("wayland"))
-                return { true, {}, {} };
-            return { false, {},
-                "no Wayland display for QT_QPA_PLATFORM=" + chosen + ": " + describe_environment() };
-        }
-        if (forced)
-            return { true, {}, {} };
-        return { false, {}, "QT_QPA_PLATFORM=" + chosen + " shows no window on a display" };
+    if (chosen.empty()) {
+        if (wayland_connects() && platform_plugin_installed("wayland", folders))
+            return { true, "wayland", {}, false, {} };
+        if (XConnection x = connect_x(); x.is_open())
+            return { true, "xcb", {}, false, std::move(x) };
+        return { false, {}, "no graphical display is reachable (" + describe_environment() + ")", false, {} };
     }
-    if (wayland_display_connects() && qt_has_plugin("wayland"))
-        return { true, "wayland", {} };
-    if (x_display_connects())
-        return { true, "xcb", {} };
-    return { false, {}, "no graphical display is reachable (" + describe_environment() + ")" };
+
+    // "name:options;fallback;...": Qt passes over the names it has no plugin
+    // for, and over X and Wayland when their display does not answer; the
+    // first that starts decides. It matches the names in any case.
+    bool installed = false, x_tried = false, wayland_tried = false;
+    for (std::string const& entry : split(chosen, ';')) {
+        std::string const name = lower(entry.substr(0, entry.find(':')));
+        if (!platform_plugin_installed(name, folders))
+            continue;
+        installed = true;
+        if (name == "xcb") {
+            if (XConnection x = connect_x(); x.is_open())
+                return { true, {}, {}, false, std::move(x) };
+            x_tried = true;
+        } else if (is_wayland(name)) {
+            if (wayland_connects())
+                return { true, {}, {}, false, {} };
+            wayland_tried = true;
+        } else if (trust_named) {
+            return { true, {}, {}, false, {} };
+        } else {
+            return { false, {}, "QT_QPA_PLATFORM=" + chosen + " shows no window on a display", false, {} };
+        }
+    }
+    if (!installed) {
+        std::string where;
+        for (std::string const& folder : folders)
+            where += (where.empty() ? "" : ", ") + folder;
+        return { false, {},
+            "QT_QPA_PLATFORM=" + chosen + " names no Qt platform plugin installed here (looked in " + where
+                + ")",
+            true, {} };
+    }
+    std::string const kind = x_tried && wayland_tried ? "graphical" : x_tried ? "X" : "Wayland";
+    return { false, {},
+        "no " + kind + " display for QT_QPA_PLATFORM=" + chosen + ": " + describe_environment(), false, {} };
 }
 
 }
