@@ -244,6 +244,7 @@ void frmclock::Timer1_Timer()
 {
     readclock();
     if (timelive) {
+        m_rowreading = m_lastreading;
         txthrt.setText(hourtext(curhr));
         txtmint.setText(numbertext(curmin));
         txtsect.setText(numbertext(cursec));
@@ -301,6 +302,13 @@ void frmclock::Form_Load()
     txtmina.setText(numbertext(curmin));
     txtseca.setText(numbertext(cursec));
     txtampmal.setText(ampmtext(m_lastreading));
+    // The time row too, from the same reading: until the first tick it would
+    // show the design's placeholder, which Apply would set the clock to.
+    m_rowreading = m_lastreading;
+    txthrt.setText(hourtext(curhr));
+    txtmint.setText(numbertext(curmin));
+    txtsect.setText(numbertext(cursec));
+    txtampmt.setText(ampmtext(m_lastreading));
     if (!mnuanl.checked()) {
         showdigital();
     } else if (mnumodal2.checked()) {

@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class frmclock : public forms::Form {
 public:
@@ -50,6 +52,7 @@ public:
     bool selalmin = false;
     bool selalsec = false;
     bool selalampm = false;
+    bool settingtime = false; // a request to set the clock awaits the system's answer
 
     // ----- Menus.
     forms::Menu mnusettings;
@@ -132,6 +135,8 @@ public:
     void txtampmal_GotFocus();
     void updntm_Change();
     void updnal_Change();
+    // The system's answer to applytime's request, whenever it comes.
+    void SetTime_Answer(const std::optional<forms::ClockRefusal>& refusal);
 
     // ----- Private procedures (frmclock.cpp).
     void readclock();
@@ -178,4 +183,8 @@ private:
     void circle(float x, float y, float radius);
 
     QDateTime m_lastreading;
+    // The reading the time row shows: its date goes with the row's time.
+    QDateTime m_rowreading;
+    // Answers that come after the window is gone find it expired.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -53,7 +53,8 @@ void frmclock::closesettings()
 void frmclock::begintimeedit()
 {
     timelive = false;
-    cmdapply.setEnabled(true);
+    // Not while a request awaits its answer: the answer enables it.
+    cmdapply.setEnabled(!settingtime);
 }
 
 void frmclock::endtimeedit() { timelive = true; }
@@ -62,16 +63,46 @@ void frmclock::endtimeedit() { timelive = true; }
 
 void frmclock::applytime()
 {
+    // One request at a time: a second one, carried out after the first,
+    // would move the clock twice.
+    if (settingtime)
+        return;
     const QString shown = txthrt.text() + ':' + txtmint.text() + ':' + txtsect.text() + ' ' + txtampmt.text();
-    std::optional<forms::ClockRefusal> refusal;
-    if (const auto time = forms::TimeValue(shown, runtime().localeTexts()))
-        refusal = SetTime(Format(*time, QStringLiteral("h:m:s")));
-    else
-        refusal = forms::ClockRefusal { QStringLiteral("\"%1\" is not a time of day.").arg(shown) };
-    // The system's refusal is the user's to see: the clock was not set.
-    if (refusal)
-        MsgBox(QStringLiteral("The clock was not set.\n\n%1").arg(refusal->reason),
+    const auto time = forms::TimeValue(shown, runtime().localeTexts());
+    if (!time) {
+        MsgBox(QStringLiteral("The clock was not set.\n\n\"%1\" is not a time of day.").arg(shown),
             forms::MsgBoxStyle::OkOnly, QStringLiteral("Clock"));
+        return;
+    }
+    // The system may take its time (a password dialog, a busy service): the
+    // window ticks on meanwhile, with OK and Apply disabled until it answers.
+    settingtime = true;
+    cmdOK.setEnabled(false);
+    cmdapply.setEnabled(false);
+    const std::weak_ptr<bool> alive = m_alive;
+    // The row's date is the date of the reading it shows, not today's: an
+    // edit begun before midnight and applied after it keeps its own day.
+    SetTime(m_rowreading.date(), Format(*time, QStringLiteral("h:m:s")),
+        [this, alive](std::optional<forms::ClockRefusal> refusal) {
+            if (!alive.expired())
+                SetTime_Answer(refusal);
+        });
+}
+
+void frmclock::SetTime_Answer(const std::optional<forms::ClockRefusal>& refusal)
+{
+    settingtime = false;
+    cmdOK.setEnabled(true);
+    // A time field selected while the answer was awaited can be applied now.
+    cmdapply.setEnabled(!timelive && frSettings.visible());
+    // The system's refusal is the user's to see.
+    if (refusal) {
+        const QString outcome = refusal->unknown
+            ? QStringLiteral("It is not known whether the clock was set.")
+            : QStringLiteral("The clock was not set.");
+        MsgBox(outcome + QStringLiteral("\n\n") + refusal->reason, forms::MsgBoxStyle::OkOnly,
+            QStringLiteral("Clock"));
+    }
 }
 
 // ----- The buttons.

@@ -163,8 +163,10 @@ protected:
     {
         return m_runtime.MsgBox(prompt, style, title);
     }
-    std::optional<ClockRefusal> SetTime(const QString& text) { return m_runtime.SetTime(text); }
-    std::optional<ClockRefusal> SetTime(QTime time) { return m_runtime.SetTime(time); }
+    void SetTime(QDate date, const QString& text, ClockSetter::Answer answer)
+    {
+        m_runtime.SetTime(date, text, std::move(answer));
+    }
 
 private:
     friend class Runtime;

@@ -26,24 +26,33 @@ QDateTime Runtime::Now() const { return m_clock.now(); }
 QDate Runtime::Date() const { return m_clock.now().date(); }
 QTime Runtime::Time() const { return m_clock.now().time(); }
 
-std::optional<ClockRefusal> Runtime::SetTime(QTime time)
+void Runtime::SetTime(const QDateTime& moment, ClockSetter::Answer answer)
 {
-    if (!time.isValid())
-        return ClockRefusal { QStringLiteral("Not a time of day") };
-    auto refusal = m_setter.setTimeOfDay(time);
-    if (!refusal) {
-        for (Timer* timer : m_timers)
-            timer->realign();
+    if (!moment.isValid()) {
+        answer(ClockRefusal { QStringLiteral("Not a date and time of day") });
+        return;
     }
-    return refusal;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_setter.setClock({ moment, m_clock.now() },
+        [this, alive, answer = std::move(answer)](std::optional<ClockRefusal> refusal) {
+            if (alive.expired())
+                return;
+            if (!refusal) {
+                for (Timer* timer : m_timers)
+                    timer->realign();
+            }
+            answer(std::move(refusal));
+        });
 }
 
-std::optional<ClockRefusal> Runtime::SetTime(const QString& text)
+void Runtime::SetTime(QDate date, const QString& text, ClockSetter::Answer answer)
 {
     const auto time = TimeValue(text, m_localeTexts);
-    if (!time)
-        return ClockRefusal { QStringLiteral("Not a time of day: \"%1\"").arg(text) };
-    return SetTime(*time);
+    if (!time) {
+        answer(ClockRefusal { QStringLiteral("Not a time of day: \"%1\"").arg(text) });
+        return;
+    }
+    SetTime(QDateTime(date, *time, Qt::LocalTime), std::move(answer));
 }
 
 QString Runtime::Format(const QDateTime& moment, const QString& pattern) const

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,12 +48,16 @@ public:
     QDate Date() const;
     QTime Time() const;
 
-    // Sets the system clock's time of day; the date stays. Empty on success,
-    // else the system's reason. A text is read with TimeValue first; an
-    // unreadable text is refused without asking the system. On success every
-    // running Timer is re-aligned to the new second.
-    std::optional<ClockRefusal> SetTime(QTime time);
-    std::optional<ClockRefusal> SetTime(const QString& text);
+    // Asks the system to set its clock to `moment` (local) as of now: the
+    // clock moves by the difference between `moment` and this reading of the
+    // clock, however long the system takes. `answer` is called once, empty on
+    // success, else the system's reason; it may come before SetTime returns
+    // or later, from the event loop. On success every running Timer is
+    // re-aligned to the new second first.
+    void SetTime(const QDateTime& moment, ClockSetter::Answer answer);
+    // The same for a time of day on `date`, the time read from `text` with
+    // TimeValue; an unreadable text is refused without asking the system.
+    void SetTime(QDate date, const QString& text, ClockSetter::Answer answer);
 
     // Regional texts; taken from QLocale::system() at construction.
     const LocaleTexts& localeTexts() const { return m_localeTexts; }
@@ -115,6 +120,8 @@ private:
     std::vector<Timer*> m_timers;
     bool m_timersManual = false;
     QSize m_frame { 0, 0 };
+    // Answers that come after the runtime is gone find it expired.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }

@@ -326,11 +326,11 @@ namespace {
             << "Apply asked no time service";
         const auto calls = m_timedated->service().calls();
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_FALSE(calls[0].relative);
-        const QDateTime asked = QDateTime::fromMSecsSinceEpoch(calls[0].usecUtc / 1000);
-        EXPECT_EQ(asked.date(), QDate(2026, 3, 1)) << asked.toString().toStdString();
-        EXPECT_EQ(asked.time().hour(), 8) << asked.toString().toStdString();
-        EXPECT_EQ(asked.time().minute(), 30) << asked.toString().toStdString();
+        // A move of the clock: an hour ahead of the row's time (7 became 8),
+        // less the moments between the row's last tick and Apply.
+        EXPECT_TRUE(calls[0].relative);
+        EXPECT_LE(calls[0].usecUtc, 3600'000'000LL);
+        EXPECT_GT(calls[0].usecUtc, 3595'000'000LL);
 
         // OK without a new edit closes the panel and asks nothing more.
         ASSERT_TRUE(m_window->click(inner(okButton)));

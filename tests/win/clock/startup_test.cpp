@@ -40,15 +40,15 @@ TEST_F(Startup, StateAfterLoad)
     EXPECT_FLOAT_EQ(f.centx, static_cast<float>(5085.0 / 567 / 2));
     EXPECT_EQ(f.centy, 5); // 10.26 cm / 2 rounded
 
-    // The alarm row is the time of the load; the time row waits for the
-    // first tick and shows the design.
+    // Both rows are the time of the load: the time row does not wait for
+    // the first tick, so no Apply can set the design's placeholder.
     EXPECT_EQ(f.txthra.text(), "7");
     EXPECT_EQ(f.txtmina.text(), "30");
     EXPECT_EQ(f.txtseca.text(), "25");
     EXPECT_EQ(f.txtampmal.text(), "AM");
-    EXPECT_EQ(f.txthrt.text(), "12");
-    EXPECT_EQ(f.txtmint.text(), "12");
-    EXPECT_EQ(f.txtsect.text(), "12");
+    EXPECT_EQ(f.txthrt.text(), "7");
+    EXPECT_EQ(f.txtmint.text(), "30");
+    EXPECT_EQ(f.txtsect.text(), "25");
     EXPECT_EQ(f.txtampmt.text(), "AM");
 
     // Elegent hands at the load time, tail shown; readout untouched.
@@ -74,7 +74,8 @@ TEST_F(Startup, DesignatorsAndDateFromTheLocale)
     EXPECT_EQ(form().caption(), "Clock - " + german.toString(QDate(2026, 3, 1), QLocale::ShortFormat));
     EXPECT_EQ(form().txthra.text(), "3");
     EXPECT_EQ(form().txtampmal.text(), "nachm.");
-    EXPECT_EQ(form().txtampmt.text(), "AM"); // the design, until the first tick
+    EXPECT_EQ(form().txthrt.text(), "3");
+    EXPECT_EQ(form().txtampmt.text(), "nachm.");
 }
 
 // The numeral ring: radius 3 about the centre, "12" on top, "3" at the right,

@@ -1,6 +1,7 @@
 #include "forms/clocksetter/clock_settime_setter.h"
 #include "forms/clocksetter/fake_clock.h"
 
+#include "answer.h"
 #include "fake_clock_settime.h"
 #include "time_zone_guard.h"
 
@@ -17,11 +18,17 @@ protected:
     clocksetter_test::TimeZoneGuard m_zone { "Europe/Berlin" };
     forms::FakeClock m_today { QDateTime(QDate(2026, 6, 15), QTime(8, 0, 0)) };
     forms::ClockSettimeSetter m_setter { m_today, &FakeClockSettime::call };
+
+    // `time` on the clock's date, asked at its reading now.
+    std::optional<forms::ClockRefusal> set(QTime time)
+    {
+        return clocksetter_test::answerOf(m_setter, { QDateTime(m_today.now().date(), time), m_today.now() });
+    }
 };
 
-TEST_F(ClockSettimeSetterTest, SetsTheRealtimeClockToTodayAtTheGivenTime)
+TEST_F(ClockSettimeSetterTest, SetsTheRealtimeClockToTheWantedMoment)
 {
-    EXPECT_FALSE(m_setter.setTimeOfDay(QTime(19, 5, 9)));
+    EXPECT_FALSE(set(QTime(19, 5, 9)));
 
     ASSERT_EQ(FakeClockSettime::calls.size(), 1u);
     EXPECT_EQ(FakeClockSettime::calls[0].clock, CLOCK_REALTIME);
@@ -30,10 +37,24 @@ TEST_F(ClockSettimeSetterTest, SetsTheRealtimeClockToTodayAtTheGivenTime)
     EXPECT_EQ(FakeClockSettime::calls[0].time.tv_nsec, 0);
 }
 
-TEST_F(ClockSettimeSetterTest, RefusesATimeThatDoesNotExistTodayWithoutTryingIt)
+// The time is worked out at the call: a request asked a while ago moves the
+// clock from where it is now.
+TEST_F(ClockSettimeSetterTest, MovesTheClockFromItsReadingAtTheCall)
+{
+    const forms::ClockRequest request { QDateTime(QDate(2026, 6, 15), QTime(19, 5, 9)), m_today.now() };
+    m_today.advance(7'250);
+    EXPECT_FALSE(clocksetter_test::answerOf(m_setter, request));
+
+    ASSERT_EQ(FakeClockSettime::calls.size(), 1u);
+    EXPECT_EQ(FakeClockSettime::calls[0].time.tv_sec,
+        QDateTime::fromString("2026-06-15T17:05:16Z", Qt::ISODate).toSecsSinceEpoch());
+    EXPECT_EQ(FakeClockSettime::calls[0].time.tv_nsec, 250'000'000);
+}
+
+TEST_F(ClockSettimeSetterTest, RefusesATimeThatDoesNotExistWithoutTryingIt)
 {
     m_today.set(QDateTime(QDate(2026, 3, 29), QTime(8, 0, 0)));
-    const auto refusal = m_setter.setTimeOfDay(QTime(2, 30, 0));
+    const auto refusal = set(QTime(2, 30, 0));
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->reason.contains("does not exist")) << refusal->reason.toStdString();
     EXPECT_TRUE(FakeClockSettime::calls.empty());
@@ -57,7 +78,7 @@ TEST_P(ClockSettimeFailure, ComesBackAsTheSystemsReason)
     FakeClockSettime::failWithErrno = GetParam().error;
     FakeClockSettime::failWithoutErrno = GetParam().withoutErrno;
 
-    const auto refusal = m_setter.setTimeOfDay(QTime(19, 5, 9));
+    const auto refusal = set(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->reason, GetParam().reason);

@@ -25,31 +25,67 @@ TEST(FakeClock, ShowsWhatItWasSetToAndMovesOnlyWhenAdvanced)
     EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)));
 }
 
+// The answer a fake setter gives at once.
+std::optional<forms::ClockRefusal> answerNow(FakeSetter& setter, const forms::ClockRequest& request)
+{
+    std::optional<forms::ClockRefusal> refusal { forms::ClockRefusal { "no answer" } };
+    setter.setClock(request, [&](std::optional<forms::ClockRefusal> answer) { refusal = answer; });
+    return refusal;
+}
+
 TEST(FakeSetter, RecordsEveryRequestAndMovesItsClockOnlyWhenItAccepts)
 {
     FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
     FakeSetter setter(&clock);
+    const auto at = [&](QTime time) {
+        return forms::ClockRequest { QDateTime(QDate(2026, 3, 1), time), clock.now() };
+    };
 
-    EXPECT_FALSE(setter.setTimeOfDay(QTime(19, 5, 9)));
+    EXPECT_FALSE(answerNow(setter, at(QTime(19, 5, 9))));
     EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), QTime(19, 5, 9)));
 
     setter.refuseWith("Automatic time synchronization is enabled");
-    const auto refusal = setter.setTimeOfDay(QTime(0, 30, 0));
+    const auto refusal = answerNow(setter, at(QTime(0, 30, 0)));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->reason, "Automatic time synchronization is enabled");
     EXPECT_EQ(clock.now().time(), QTime(19, 5, 9));
 
     setter.accept();
-    EXPECT_FALSE(setter.setTimeOfDay(QTime(12, 30, 0)));
+    EXPECT_FALSE(answerNow(setter, at(QTime(12, 30, 0))));
     EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), QTime(12, 30, 0)));
 
     EXPECT_EQ(setter.requests(), (std::vector<QTime> { QTime(19, 5, 9), QTime(0, 30, 0), QTime(12, 30, 0) }));
+    ASSERT_EQ(setter.asked().size(), 3u);
+    EXPECT_EQ(setter.asked()[1].asked, QDateTime(QDate(2026, 3, 1), QTime(19, 5, 9)));
+}
+
+// A held answer acts when it is given, as a slow time service does: the clock
+// shows the wanted moment plus the time that passed.
+TEST(FakeSetter, HeldAnswersMoveTheClockWhenTheyAreGiven)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+    FakeSetter setter(&clock);
+    setter.holdAnswers();
+    int answers = 0;
+    setter.setClock({ QDateTime(QDate(2026, 3, 1), QTime(11, 0, 0)), clock.now() }, [&](auto refusal) {
+        EXPECT_FALSE(refusal);
+        ++answers;
+    });
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(setter.heldAnswers(), 1u);
+
+    clock.advance(6'000);
+    setter.answerHeld();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(setter.heldAnswers(), 0u);
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), QTime(11, 0, 6)));
 }
 
 TEST(FakeSetter, WorksWithoutAClock)
 {
     FakeSetter setter;
-    EXPECT_FALSE(setter.setTimeOfDay(QTime(1, 2, 3)));
+    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0, 0));
+    EXPECT_FALSE(answerNow(setter, { now.addSecs(60), now }));
     EXPECT_EQ(setter.requests().size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "forms/clocksetter/fake_clock.h"
 #include "forms/clocksetter/system_setter.h"
 
+#include "answer.h"
 #include "fake_clock_settime.h"
 #include "private_bus.h"
 #include "time_zone_guard.h"
@@ -35,7 +36,12 @@ protected:
         ASSERT_TRUE(m_client.isConnected()) << m_client.lastError().message().toStdString();
     }
 
-    forms::SystemSetter setter() { return forms::SystemSetter(m_today, m_client, &FakeClockSettime::call); }
+    // Asks a fresh setter for `time` on the clock's date, as of now.
+    std::optional<forms::ClockRefusal> set(QTime time)
+    {
+        forms::SystemSetter setter(m_today, m_client, &FakeClockSettime::call);
+        return clocksetter_test::answerOf(setter, { QDateTime(m_today.now().date(), time), m_today.now() });
+    }
 
     void TearDown() override { QDBusConnection::disconnectFromBus("client"); }
 
@@ -51,10 +57,11 @@ TEST_F(SystemSetterTest, UsesTimedatedWhenItIsOnTheBus)
     TimedatedStandIn standIn(m_bus->address());
     ASSERT_TRUE(standIn.isServing());
 
-    EXPECT_FALSE(setter().setTimeOfDay(QTime(19, 5, 9)));
+    EXPECT_FALSE(set(QTime(19, 5, 9)));
 
     ASSERT_EQ(standIn.service().calls().size(), 1u);
-    EXPECT_EQ(standIn.service().calls()[0].usecUtc, expectedUtcSeconds * 1'000'000);
+    EXPECT_TRUE(standIn.service().calls()[0].relative);
+    EXPECT_EQ(standIn.service().calls()[0].usecUtc, (11 * 3600 + 5 * 60 + 9) * 1'000'000LL);
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }
 
@@ -66,7 +73,7 @@ TEST_F(SystemSetterTest, ATimedatedRefusalStandsAndIsNotWorkedAround)
     standIn.service().refuseWith("org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled",
         "Automatic time synchronization is enabled");
 
-    const auto refusal = setter().setTimeOfDay(QTime(19, 5, 9));
+    const auto refusal = set(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->reason.startsWith("Automatic time synchronization is enabled"))
@@ -78,7 +85,7 @@ TEST_F(SystemSetterTest, TriesTimedatedWhenTheBusCanStartIt)
 {
     startBus(true);
 
-    const auto refusal = setter().setTimeOfDay(QTime(19, 5, 9));
+    const auto refusal = set(QTime(19, 5, 9));
 
     // The bus fails to start it (/bin/false); that failure is the reason.
     ASSERT_TRUE(refusal);
@@ -91,7 +98,7 @@ TEST_F(SystemSetterTest, WithoutTimedatedSetsTheClockDirectly)
 {
     startBus();
 
-    EXPECT_FALSE(setter().setTimeOfDay(QTime(19, 5, 9)));
+    EXPECT_FALSE(set(QTime(19, 5, 9)));
 
     ASSERT_EQ(FakeClockSettime::calls.size(), 1u);
     EXPECT_EQ(FakeClockSettime::calls[0].clock, CLOCK_REALTIME);
@@ -103,7 +110,7 @@ TEST_F(SystemSetterTest, WithoutTimedatedAndWithoutPermissionSaysBoth)
     startBus();
     FakeClockSettime::failWithErrno = EPERM;
 
-    const auto refusal = setter().setTimeOfDay(QTime(19, 5, 9));
+    const auto refusal = set(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->reason,
@@ -117,7 +124,7 @@ TEST_F(SystemSetterTest, WithoutASystemBusSaysWhyAndFallsBack)
     m_client = QDBusConnection::connectToBus("unix:path=" + dir.filePath("no-bus-here"), "client");
     FakeClockSettime::failWithErrno = EPERM;
 
-    const auto refusal = setter().setTimeOfDay(QTime(19, 5, 9));
+    const auto refusal = set(QTime(19, 5, 9));
 
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->reason.startsWith("No time service: the system bus is not available ("))
@@ -127,14 +134,14 @@ TEST_F(SystemSetterTest, WithoutASystemBusSaysWhyAndFallsBack)
     EXPECT_EQ(FakeClockSettime::calls.size(), 1u);
 }
 
-TEST_F(SystemSetterTest, ATimeThatDoesNotExistTodayTriesNeitherWay)
+TEST_F(SystemSetterTest, ATimeThatDoesNotExistTriesNeitherWay)
 {
     startBus();
     TimedatedStandIn standIn(m_bus->address());
     ASSERT_TRUE(standIn.isServing());
     m_today.set(QDateTime(QDate(2026, 3, 29), QTime(8, 0, 0)));
 
-    const auto refusal = setter().setTimeOfDay(QTime(2, 30, 0));
+    const auto refusal = set(QTime(2, 30, 0));
 
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->reason,
@@ -154,7 +161,7 @@ TEST_F(SystemSetterTest, TheSystemBusIsTheOneTheEnvironmentNames)
     setenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address().toUtf8().constData(), 1);
     m_client = QDBusConnection::systemBus();
 
-    EXPECT_FALSE(setter().setTimeOfDay(QTime(19, 5, 9)));
+    EXPECT_FALSE(set(QTime(19, 5, 9)));
 
     EXPECT_EQ(standIn.service().calls().size(), 1u);
     EXPECT_TRUE(FakeClockSettime::calls.empty());

@@ -17,6 +17,21 @@ void TimedatedService::neverReply()
     m_neverReply = true;
 }
 
+void TimedatedService::holdReplies()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdReplies = true;
+}
+
+void TimedatedService::sendHeldReplies()
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdReplies = false;
+    for (const QDBusMessage& call : m_held)
+        QDBusConnection(QStringLiteral("timedated-stand-in")).send(call.createReply());
+    m_held.clear();
+}
+
 std::vector<SetTimeCall> TimedatedService::calls() const
 {
     QMutexLocker lock(&m_mutex);
@@ -27,9 +42,12 @@ void TimedatedService::SetTime(qlonglong usec_utc, bool relative, bool interacti
 {
     QMutexLocker lock(&m_mutex);
     m_calls.push_back({ usec_utc, relative, interactive });
-    if (m_neverReply)
+    if (m_neverReply) {
         setDelayedReply(true);
-    else if (!m_errorName.isEmpty())
+    } else if (m_holdReplies) {
+        setDelayedReply(true);
+        m_held.push_back(message());
+    } else if (!m_errorName.isEmpty())
         sendErrorReply(m_errorName, m_errorMessage);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // A stand-in for systemd-timedated's SetTime on a bus of the test's own. It
-// records each call and answers as told; no clock is touched. It serves from
-// a thread of its own, because the setter under test blocks the main thread
-// while it waits for the reply.
+// records each call and answers as told (at once, never, or when the test
+// says); no clock is touched. It serves from a thread of its own, so that it
+// answers whatever the test's thread is doing.
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -29,6 +30,9 @@ class TimedatedService : public QObject, protected QDBusContext {
 public:
     void refuseWith(QString errorName, QString message);
     void neverReply();
+    // Keeps the replies back until sendHeldReplies().
+    void holdReplies();
+    void sendHeldReplies();
     std::vector<SetTimeCall> calls() const;
 
 public slots:
@@ -40,6 +44,8 @@ private:
     QString m_errorName;
     QString m_errorMessage;
     bool m_neverReply = false;
+    bool m_holdReplies = false;
+    std::vector<QDBusMessage> m_held;
 };
 
 class TimedatedStandIn {

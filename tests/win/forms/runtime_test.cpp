@@ -26,6 +26,19 @@ TEST_F(Runtimes, ClockFunctionsReadTheClockEachTime)
     EXPECT_EQ(runtime.Now(), QDateTime(QDate(2026, 3, 1), QTime(7, 5, 10)));
 }
 
+// What the runtime answered: nothing yet, or the setter's answer.
+struct Answers {
+    int count = 0;
+    std::optional<ClockRefusal> last;
+    ClockSetter::Answer take()
+    {
+        return [this](std::optional<ClockRefusal> refusal) {
+            ++count;
+            last = std::move(refusal);
+        };
+    }
+};
+
 struct SetTimeCase {
     const char* text;
     QTime asked;
@@ -33,12 +46,16 @@ struct SetTimeCase {
 
 class SetTimeFromText : public Runtimes, public testing::WithParamInterface<SetTimeCase> { };
 
-TEST_P(SetTimeFromText, AsksTheSetterForTheTimeOfDay)
+TEST_P(SetTimeFromText, AsksTheSetterForThatTimeOnTheGivenDay)
 {
-    EXPECT_FALSE(runtime.SetTime(QString::fromLatin1(GetParam().text)));
-    ASSERT_EQ(setter.requests().size(), 1u);
-    EXPECT_EQ(setter.requests()[0], GetParam().asked);
-    EXPECT_EQ(clock.now().date(), QDate(2026, 3, 1));
+    Answers answers;
+    runtime.SetTime(QDate(2026, 2, 28), QString::fromLatin1(GetParam().text), answers.take());
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_FALSE(answers.last);
+    ASSERT_EQ(setter.asked().size(), 1u);
+    EXPECT_EQ(setter.asked()[0].wanted, QDateTime(QDate(2026, 2, 28), GetParam().asked));
+    EXPECT_EQ(setter.asked()[0].asked, QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)));
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 2, 28), GetParam().asked));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SetTimeFromText,
@@ -46,18 +63,34 @@ INSTANTIATE_TEST_SUITE_P(Texts, SetTimeFromText,
         SetTimeCase { "12:30:0 PM", QTime(12, 30, 0) }, SetTimeCase { "7:5:9 PM", QTime(19, 5, 9) },
         SetTimeCase { "19:5:9", QTime(19, 5, 9) }));
 
-TEST_F(Runtimes, RefusalsComeBackAsValues)
+TEST_F(Runtimes, RefusalsComeBackAsTheAnswer)
 {
+    Answers answers;
     setter.refuseWith(QStringLiteral("Automatic time synchronization is enabled"));
-    const auto refusal = runtime.SetTime(QStringLiteral("7:5:9 PM"));
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason, QStringLiteral("Automatic time synchronization is enabled"));
+    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("7:5:9 PM"), answers.take());
+    ASSERT_TRUE(answers.last);
+    EXPECT_EQ(answers.last->reason, QStringLiteral("Automatic time synchronization is enabled"));
 
     setter.accept();
-    const auto unreadable = runtime.SetTime(QStringLiteral("7:5:9 XM"));
-    ASSERT_TRUE(unreadable);
-    EXPECT_TRUE(unreadable->reason.contains(QStringLiteral("7:5:9 XM")));
+    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("7:5:9 XM"), answers.take());
+    EXPECT_EQ(answers.count, 2);
+    ASSERT_TRUE(answers.last);
+    EXPECT_TRUE(answers.last->reason.contains(QStringLiteral("7:5:9 XM")));
     EXPECT_EQ(setter.requests().size(), 1u); // the unreadable text never reached the system
+}
+
+// The answer of a slow setter reaches the caller when it comes, not before.
+TEST_F(Runtimes, ALateAnswerIsPassedOnWhenItComes)
+{
+    Answers answers;
+    setter.holdAnswers();
+    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("8:0:0 AM"), answers.take());
+    EXPECT_EQ(answers.count, 0);
+    clock.advance(3'000);
+    setter.answerHeld();
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_FALSE(answers.last);
+    EXPECT_EQ(clock.now().time(), QTime(8, 0, 3));
 }
 
 TEST_F(Runtimes, BeepAndMessageBoxGoToTheirHooks)

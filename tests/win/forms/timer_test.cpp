@@ -81,9 +81,15 @@ TEST_F(TimerTicks, FiredByHandAndArmedFromTheClock)
 
 TEST_F(TimerTicks, SettingTheClockRealignsTheTimers)
 {
-    Timer timer(runtime, { .interval = 1000 });
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9, 100)));
-    ASSERT_FALSE(runtime.SetTime(QTime(19, 0, 0)));
+    Timer timer(runtime, { .interval = 1000 });
+    // A slow answer: the timer keeps its alignment until the clock has moved.
+    setter.holdAnswers();
+    bool set = false;
+    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("19:0:0"), [&](auto refusal) { set = !refusal; });
+    EXPECT_EQ(timer.armedDelay(), 900 + m);
+    setter.answerHeld();
+    ASSERT_TRUE(set);
     // The fake setter moved the fake clock to 19:00:00.000.
     EXPECT_EQ(timer.armedDelay(), 1000 + m);
 }

@@ -244,6 +244,93 @@ TEST_F(Panel, ARefusalIsShownWithTheSystemsReasonAndNothingElseChanges)
     EXPECT_TRUE(form().mnusettings.enabled());
 }
 
+// A time service that takes its time (a password dialog, a busy daemon):
+// the window goes on, the answer is shown when it comes.
+TEST_F(Panel, WhileTheAnswerIsAwaitedTheWindowTicksAndNoSecondRequestStarts)
+{
+    setter.holdAnswers();
+    enter(form().txthrt, form().updntm, 9);
+    form().cmdapply.click();
+    ASSERT_EQ(setter.asked().size(), 1u);
+    EXPECT_EQ(setter.asked()[0].wanted, at(9, 30, 1));
+    EXPECT_EQ(setter.asked()[0].asked, at(7, 30, 1));
+    EXPECT_FALSE(form().cmdOK.enabled());
+    EXPECT_FALSE(form().cmdapply.enabled());
+
+    // Ticks go on and the time row follows the clock again.
+    tick(at(7, 30, 5));
+    EXPECT_EQ(form().txthrt.text(), "7");
+    EXPECT_EQ(form().txtsect.text(), "5");
+
+    // A new edit waits for the answer before it can be applied or OK'd.
+    enter(form().txtmint, form().updntm, 45);
+    EXPECT_FALSE(form().cmdapply.enabled());
+    form().cmdapply.click();
+    form().cmdOK.click();
+    EXPECT_EQ(setter.asked().size(), 1u);
+    EXPECT_TRUE(form().frSettings.visible());
+
+    setter.answerHeld();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(form().cmdOK.enabled());
+    EXPECT_TRUE(form().cmdapply.enabled()) << "the edit made meanwhile cannot be applied";
+    // Set as of when the service acted, not stale by the wait.
+    EXPECT_EQ(clock.now(), at(9, 30, 5));
+
+    form().cmdapply.click();
+    ASSERT_EQ(setter.asked().size(), 2u);
+    EXPECT_EQ(setter.asked()[1].wanted.time(), QTime(7, 45, 5));
+}
+
+struct LateRefusal {
+    const char* name;
+    bool unknown;
+    const char* outcome;
+};
+
+void PrintTo(const LateRefusal& c, std::ostream* os) { *os << c.name; }
+
+class LateAnswer : public Panel, public ::testing::WithParamInterface<LateRefusal> { };
+
+TEST_P(LateAnswer, IsShownWhenItComesSayingWhatIsKnown)
+{
+    setter.holdAnswers();
+    enter(form().txthrt, form().updntm, 9);
+    form().cmdapply.click();
+    tick(at(7, 30, 2));
+    EXPECT_TRUE(boxes.empty());
+
+    setter.refuseWith("The reason", GetParam().unknown);
+    setter.answerHeld();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, QString(GetParam().outcome) + "\n\nThe reason");
+    EXPECT_TRUE(form().cmdOK.enabled());
+    EXPECT_FALSE(form().cmdapply.enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LateAnswer,
+    ::testing::Values(LateRefusal { "Refused", false, "The clock was not set." },
+        LateRefusal { "NoReply", true, "It is not known whether the clock was set." }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Cancel closes the panel; it cannot take back a request the system holds.
+TEST_F(Panel, AnAnswerAwaitedAcrossCancelAndReopenStillComes)
+{
+    setter.holdAnswers();
+    enter(form().txthrt, form().updntm, 9);
+    form().cmdapply.click();
+    form().cmdcancel.click();
+    EXPECT_FALSE(form().frSettings.visible());
+    form().tmalm.click();
+    EXPECT_FALSE(form().cmdOK.enabled());
+    EXPECT_FALSE(form().cmdapply.enabled());
+
+    setter.answerHeld();
+    EXPECT_TRUE(form().cmdOK.enabled());
+    EXPECT_FALSE(form().cmdapply.enabled());
+    EXPECT_EQ(setter.asked().size(), 1u);
+}
+
 TEST_F(Panel, NoBoxWhenTheClockIsSet)
 {
     enter(form().txthrt, form().updntm, 9);
@@ -419,6 +506,41 @@ TEST_F(Panel, ButtonsWorkByMouseAndTabReachesTheFields)
     QTest::mouseClick(&form().cmdOK.widget(), Qt::LeftButton);
     EXPECT_EQ(setter.requests().size(), 1u);
     EXPECT_FALSE(form().frSettings.visible());
+}
+
+// The row's date is the date of the reading it shows: an edit begun just
+// before midnight and applied just after it sets the day it began, not the
+// next one.
+TEST_F(PanelTest, AnEditAcrossMidnightSetsTheDayItBegan)
+{
+    begin(at(23, 59, 49));
+    form().tmalm.click();
+    select(form().txtsect);
+    const QDateTime afterMidnight(QDate(2026, 3, 2), QTime(0, 0, 5), Qt::LocalTime);
+    tick(afterMidnight);
+    EXPECT_EQ(form().txthrt.text(), "11");
+    form().cmdapply.click();
+
+    ASSERT_EQ(setter.asked().size(), 1u);
+    EXPECT_EQ(setter.asked()[0].wanted, at(23, 59, 50));
+    EXPECT_EQ(setter.asked()[0].asked, afterMidnight);
+    EXPECT_EQ(clock.now(), at(23, 59, 50));
+}
+
+// The time row is filled at load: an Apply before the first tick asks for
+// the time of the load, not for the design's placeholder.
+TEST_F(PanelTest, ApplyBeforeTheFirstTickAsksForTheTimeOfTheLoad)
+{
+    start(at(7, 30, 25, 400));
+    form().window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form().window()));
+    form().tmalm.click();
+    select(form().txtsect);
+    form().cmdapply.click();
+
+    ASSERT_EQ(setter.asked().size(), 1u);
+    EXPECT_EQ(setter.asked()[0].wanted, at(7, 30, 25));
+    EXPECT_TRUE(boxes.empty());
 }
 
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// forms::ClockSettimeSetter — sets the time of day with clock_settime
-// (CLOCK_REALTIME), which needs CAP_SYS_TIME. Today's date comes from `today`.
-// A failure comes back as the refusal, in strerror's words
-// ("Operation not permitted").
+// forms::ClockSettimeSetter — sets the clock with clock_settime
+// (CLOCK_REALTIME), which needs CAP_SYS_TIME. The time set is worked out at
+// the call: the clock's reading then, moved as the request says. A failure
+// comes back as the refusal, in strerror's words ("Operation not permitted").
+// It answers before setClock returns.
 //
 // The call itself is passed in so that tests never change the machine's clock:
 //
@@ -20,12 +21,14 @@ using SetRealtimeClock = int (*)(clockid_t, const timespec*);
 
 class ClockSettimeSetter final : public ClockSetter {
 public:
-    ClockSettimeSetter(const Clock& today, SetRealtimeClock setRealtimeClock);
+    ClockSettimeSetter(const Clock& clock, SetRealtimeClock setRealtimeClock);
 
-    std::optional<ClockRefusal> setTimeOfDay(QTime) override;
+    void setClock(const ClockRequest& request, Answer answer) override;
+    // The same, the answer returned.
+    std::optional<ClockRefusal> setClockNow(const ClockRequest& request);
 
 private:
-    const Clock& m_today;
+    const Clock& m_clock;
     SetRealtimeClock m_setRealtimeClock;
 };
 

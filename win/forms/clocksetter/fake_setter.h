@@ -1,15 +1,18 @@
 #pragma once
 
-// forms::FakeSetter — a forms::ClockSetter for tests. It records every time
-// of day it is asked for, and either accepts (moving a FakeClock to that time
-// of day on the same date, when given one) or refuses with the reason it was
-// told.
+// forms::FakeSetter — a forms::ClockSetter for tests. It records every
+// request, and either accepts (moving a FakeClock, when given one, by the
+// request's move: it then shows the wanted moment plus whatever time passed
+// since it was asked) or refuses with the reason it was told. It answers at
+// once, or, after holdAnswers(), only when answerHeld() is called, as a time
+// service that takes its time.
 //
 //     forms::FakeClock clock;
 //     forms::FakeSetter setter(&clock);
 //     setter.refuseWith("Automatic time synchronization is enabled");
 //     setter.accept();
-//     setter.requests();   // every QTime asked for, in order
+//     setter.requests();   // the wanted time of day of every request, in order
+//     setter.asked();      // every request whole: wanted and asked date-times
 
 #include "forms/clocksetter/fake_clock.h"
 #include "forms/systemclock.h"
@@ -25,28 +28,52 @@ public:
     {
     }
 
-    std::optional<ClockRefusal> setTimeOfDay(QTime timeOfDay) override
+    void setClock(const ClockRequest& request, Answer answer) override
     {
-        m_requests.push_back(timeOfDay);
-        if (m_refusal)
-            return m_refusal;
-        if (m_clock) {
-            QDateTime moved = m_clock->now();
-            moved.setTime(timeOfDay);
-            m_clock->set(moved);
-        }
-        return std::nullopt;
+        m_asked.push_back(request);
+        m_requests.push_back(request.wanted.time());
+        if (m_holding)
+            m_held.push_back({ request, std::move(answer) });
+        else
+            act(request, answer);
     }
 
-    void refuseWith(QString reason) { m_refusal = ClockRefusal { std::move(reason) }; }
+    void refuseWith(QString reason, bool unknown = false)
+    {
+        m_refusal = ClockRefusal { std::move(reason), unknown };
+    }
     void accept() { m_refusal.reset(); }
 
+    // From now on answers wait for answerHeld().
+    void holdAnswers() { m_holding = true; }
+    // Acts on every held request now and answers it, then answers at once again.
+    void answerHeld()
+    {
+        m_holding = false;
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto& [request, answer] : held)
+            act(request, answer);
+    }
+    std::size_t heldAnswers() const { return m_held.size(); }
+
     const std::vector<QTime>& requests() const { return m_requests; }
+    const std::vector<ClockRequest>& asked() const { return m_asked; }
 
 private:
+    void act(const ClockRequest& request, const Answer& answer)
+    {
+        if (!m_refusal && m_clock)
+            m_clock->advance(request.asked.msecsTo(request.wanted));
+        answer(m_refusal);
+    }
+
     FakeClock* m_clock;
     std::optional<ClockRefusal> m_refusal;
+    bool m_holding = false;
+    std::vector<std::pair<ClockRequest, Answer>> m_held;
     std::vector<QTime> m_requests;
+    std::vector<ClockRequest> m_asked;
 };
 
 }

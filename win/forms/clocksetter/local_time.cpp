@@ -63,4 +63,20 @@ std::variant<UtcInstant, ClockRefusal> utcInstantOf(QDate date, QTime timeOfDay)
     return UtcInstant { *earliest, timeOfDay.msec() };
 }
 
+std::variant<UtcInstant, ClockRefusal> utcInstantOf(const QDateTime& local)
+{
+    return utcInstantOf(local.date(), local.time());
+}
+
+std::variant<std::int64_t, ClockRefusal> clockMoveOf(const ClockRequest& request)
+{
+    const auto wanted = utcInstantOf(request.wanted);
+    if (const auto* refusal = std::get_if<ClockRefusal>(&wanted))
+        return *refusal;
+    const auto asked = utcInstantOf(request.asked);
+    if (const auto* refusal = std::get_if<ClockRefusal>(&asked))
+        return *refusal;
+    return std::get<UtcInstant>(wanted).microseconds() - std::get<UtcInstant>(asked).microseconds();
+}
+
 }

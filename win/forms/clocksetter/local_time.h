@@ -10,6 +10,9 @@
 // A local time that the clocks jump over (the start of daylight saving time)
 // is refused with a reason rather than shifted; a local time that occurs twice
 // (the end of daylight saving time) gives the first occurrence.
+//
+// forms::clockMoveOf — how far a request moves the clock, in microseconds:
+// the instant of `wanted` less the instant of `asked`.
 
 #include "forms/systemclock.h"
 
@@ -30,5 +33,8 @@ struct UtcInstant {
 };
 
 std::variant<UtcInstant, ClockRefusal> utcInstantOf(QDate date, QTime timeOfDay);
+std::variant<UtcInstant, ClockRefusal> utcInstantOf(const QDateTime& local);
+
+std::variant<std::int64_t, ClockRefusal> clockMoveOf(const ClockRequest& request);
 
 }

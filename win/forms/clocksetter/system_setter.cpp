@@ -9,17 +9,16 @@
 namespace forms {
 
 SystemSetter::SystemSetter(
-    const Clock& today, QDBusConnection bus, SetRealtimeClock setRealtimeClock, int replyTimeoutMs)
-    : m_today(today)
-    , m_bus(bus)
-    , m_timedated(today, bus, replyTimeoutMs)
-    , m_direct(today, setRealtimeClock)
+    const Clock& clock, QDBusConnection bus, SetRealtimeClock setRealtimeClock, int replyTimeoutMs)
+    : m_bus(bus)
+    , m_timedated(bus, replyTimeoutMs)
+    , m_direct(clock, setRealtimeClock)
 {
 }
 
-std::unique_ptr<SystemSetter> SystemSetter::forThisMachine(const Clock& today)
+std::unique_ptr<SystemSetter> SystemSetter::forThisMachine(const Clock& clock)
 {
-    return std::make_unique<SystemSetter>(today, QDBusConnection::systemBus(), &::clock_settime);
+    return std::make_unique<SystemSetter>(clock, QDBusConnection::systemBus(), &::clock_settime);
 }
 
 std::optional<QString> SystemSetter::whyNoTimeService() const
@@ -37,23 +36,27 @@ std::optional<QString> SystemSetter::whyNoTimeService() const
     return QStringLiteral("%1 is not on the system bus").arg(name);
 }
 
-std::optional<ClockRefusal> SystemSetter::setTimeOfDay(QTime timeOfDay)
+void SystemSetter::setClock(const ClockRequest& request, Answer answer)
 {
-    // A time that does not exist today is refused the same way by either path.
-    const auto instant = utcInstantOf(m_today.now().date(), timeOfDay);
-    if (const auto* refusal = std::get_if<ClockRefusal>(&instant))
-        return *refusal;
+    // A time that does not exist is refused the same way by either path.
+    const auto move = clockMoveOf(request);
+    if (const auto* refusal = std::get_if<ClockRefusal>(&move)) {
+        answer(*refusal);
+        return;
+    }
 
     const std::optional<QString> noTimeService = whyNoTimeService();
-    if (!noTimeService)
-        return m_timedated.setTimeOfDay(timeOfDay);
+    if (!noTimeService) {
+        m_timedated.setClock(request, std::move(answer));
+        return;
+    }
 
-    auto refusal = m_direct.setTimeOfDay(timeOfDay);
+    auto refusal = m_direct.setClockNow(request);
     if (refusal) {
         refusal->reason = QStringLiteral("No time service: %1. Setting the clock directly failed: %2")
                               .arg(*noTimeService, refusal->reason);
     }
-    return refusal;
+    answer(refusal);
 }
 
 }

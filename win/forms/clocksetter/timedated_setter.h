@@ -1,33 +1,42 @@
 #pragma once
 
-// forms::TimedatedSetter — sets the time of day through systemd-timedated:
-// org.freedesktop.timedate1.SetTime(usec_utc, relative=false, interactive=true)
-// on the given bus (the system bus for real use; it honours
-// DBUS_SYSTEM_BUS_ADDRESS). Today's date comes from `today`. polkit may ask the
-// user to authorise, so the reply is awaited for up to `replyTimeoutMs`.
-// A D-Bus error comes back as the refusal: "<message> (<error name>)".
+// forms::TimedatedSetter — sets the clock through systemd-timedated:
+// org.freedesktop.timedate1.SetTime(usec, relative=true, interactive=true) on
+// the given bus (the system bus for real use; it honours
+// DBUS_SYSTEM_BUS_ADDRESS). The request goes as a move of the clock, which
+// timedated adds to its clock when it acts, so a wait for polkit's password
+// dialog or a busy service does not make it stale.
+//
+// The call does not block: the answer comes from the event loop when
+// timedated replies. polkit may ask the user to authorise and nothing bounds
+// how long that takes, so by default no reply timeout applies; a bus that
+// loses timedated answers with an error then. A D-Bus error comes back as
+// the refusal, "<message> (<error name>)"; an error that means no reply came
+// is marked unknown, since timedated may still set the clock.
 //
 //     forms::TimedatedSetter setter(clock, QDBusConnection::systemBus());
-//     if (auto refusal = setter.setTimeOfDay(QTime(19, 5, 9))) show(refusal->reason);
+//     setter.setClock({ wanted, clock.now() }, [](auto refusal) { ... });
 
 #include "forms/systemclock.h"
 
 #include <QDBusConnection>
 
+#include <limits>
+
 namespace forms {
 
 class TimedatedSetter final : public ClockSetter {
 public:
-    static constexpr int defaultReplyTimeoutMs = 2 * 60 * 1000;
+    // libdbus takes INT_MAX for "no timeout" (DBUS_TIMEOUT_INFINITE).
+    static constexpr int noReplyTimeout = std::numeric_limits<int>::max();
 
-    TimedatedSetter(const Clock& today, QDBusConnection bus, int replyTimeoutMs = defaultReplyTimeoutMs);
+    explicit TimedatedSetter(QDBusConnection bus, int replyTimeoutMs = noReplyTimeout);
 
-    std::optional<ClockRefusal> setTimeOfDay(QTime) override;
+    void setClock(const ClockRequest& request, Answer answer) override;
 
     static QString serviceName();
 
 private:
-    const Clock& m_today;
     QDBusConnection m_bus;
     int m_replyTimeoutMs;
 };
