@@ -2,7 +2,9 @@
 
 #include "frmclock_design.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -14,6 +16,24 @@ constexpr double pie = 3.1415926535;
 // stored in single precision like every line end and circle centre.
 float xat(float centx, double r, double a) { return static_cast<float>(centx + r * std::sin(a)); }
 float yat(std::int16_t centy, double r, double a) { return static_cast<float>(centy - r * std::cos(a)); }
+
+// Widens a field about its centre to show each text whole, short of the
+// controls on either side of it.
+void widen(forms::TextBox& field, const forms::Control& before, const forms::Control& after,
+    std::initializer_list<QString> texts)
+{
+    float needed = field.width();
+    for (const QString& text : texts)
+        needed = std::max(needed, field.textWidth(text));
+    if (needed <= field.width())
+        return;
+    const float gap = 15; // twips
+    const float centre = field.left() + field.width() / 2;
+    const float room
+        = 2 * std::min(centre - (before.left() + before.width()), after.left() - centre) - 2 * gap;
+    const float width = std::min(needed, room);
+    field.move(centre - width / 2, field.top(), width, field.height());
+}
 
 // Writes a line's X1, Y1, X2, Y2 in that order.
 void place(forms::Line& line, float x1, float y1, float x2, float y2)
@@ -121,11 +141,33 @@ QString frmclock::hourtext(int hour)
 
 QString frmclock::numbertext(int value) { return QString::number(value); }
 
-QString frmclock::ampmtext(const QDateTime& moment) const { return Format(moment, QStringLiteral("AMPM")); }
+QString frmclock::ampmpattern() const
+{
+    // A row on the 12-hour clock must tell the half of the day: where the
+    // system gives no designators, or one text for both, "AM" and "PM" do.
+    const forms::LocaleTexts& texts = runtime().localeTexts();
+    const bool distinct = !texts.amDesignator.isEmpty() && !texts.pmDesignator.isEmpty()
+        && texts.amDesignator != texts.pmDesignator;
+    return distinct ? QStringLiteral("AMPM") : QStringLiteral("AM/PM");
+}
+
+QString frmclock::ampmtext(const QDateTime& moment) const { return Format(moment, ampmpattern()); }
+
+QString frmclock::designator(bool afternoon) const
+{
+    return Format(QTime(afternoon ? 12 : 0, 0), ampmpattern());
+}
 
 QString frmclock::readouttext(const QDateTime& moment) const
 {
-    return QStringLiteral(" ") + Format(moment, QStringLiteral("hh:mm:ss AMPM"));
+    return QStringLiteral(" ") + Format(moment, QStringLiteral("hh:mm:ss ") + ampmpattern());
+}
+
+std::optional<QTime> frmclock::rowtime(const forms::TextBox& hour, const forms::TextBox& minute,
+    const forms::TextBox& second, const forms::TextBox& ampm) const
+{
+    const QString shown = hour.text() + ':' + minute.text() + ':' + second.text() + ' ' + ampm.text();
+    return forms::TimeValue(shown, runtime().localeTexts());
 }
 
 std::int16_t frmclock::wholecentre(double extent)
@@ -265,9 +307,12 @@ void frmclock::Timer1_Timer()
 
 bool frmclock::alarmdue() const
 {
-    using forms::Val;
-    return Val(txthra.text()) == Val(txthrt.text()) && Val(txtmina.text()) == Val(txtmint.text())
-        && std::abs(Val(txtseca.text()) - Val(txtsect.text())) <= 2 && txtampmal.text() == txtampmt.text();
+    // The rows are compared as times of day, read as Apply reads the time
+    // row, so the designators' spelling ("am" or "AM") cannot keep it silent.
+    const auto alarm = rowtime(txthra, txtmina, txtseca, txtampmal);
+    const auto shown = rowtime(txthrt, txtmint, txtsect, txtampmt);
+    return alarm && shown && alarm->hour() == shown->hour() && alarm->minute() == shown->minute()
+        && std::abs(alarm->second() - shown->second()) <= 2;
 }
 
 void frmclock::firealarm()
@@ -282,8 +327,35 @@ void frmclock::firealarm()
 
 // ----- Start-up and activation.
 
+void frmclock::fitdesignators()
+{
+    // Designators wider than "AM" and "PM" (Japanese ones) widen the AM/PM
+    // fields and shrink the readout's face until the widest reading fits the
+    // window: the designator always shows whole.
+    const QString morning = designator(false);
+    const QString afternoon = designator(true);
+    widen(txtampmt, txtsect, updntm, { morning, afternoon });
+    widen(txtampmal, txtseca, updnal, { morning, afternoon });
+
+    forms::Font font = frmclockdesign::labtime.font;
+    const QDate day(2000, 1, 1);
+    for (int step = 0; step < 16; ++step) {
+        labtime.setFont(font);
+        float widest = 0;
+        for (const QTime time : { QTime(0, 0), QTime(12, 0) }) {
+            labtime.setCaption(readouttext(QDateTime(day, time)));
+            widest = std::max(widest, labtime.width());
+        }
+        if (widest <= scaleWidth())
+            break;
+        font.size = std::min(font.size * scaleWidth() / widest, font.size - 0.75);
+    }
+    labtime.setCaption(frmclockdesign::labtime.caption);
+}
+
 void frmclock::Form_Load()
 {
+    fitdesignators();
     setCaption(QStringLiteral("Clock - ") + ShortDate(Date()));
     mnuanl.setChecked(true);
     mnudig.setChecked(false);

@@ -146,6 +146,7 @@ public:
     void drawhub();
     void drawhandselegant();
     void showdigital();
+    void fitdesignators();
 
     // ----- Private procedures (frmclock_settings.cpp).
     void closesettings();
@@ -160,10 +161,17 @@ public:
     static QString hourtext(int hour);
     // Minute or second without a leading zero: "0" ... "59".
     static QString numbertext(int value);
-    // The AM/PM designator of a moment, as the system's settings give it.
+    // The AM/PM designator of a moment, as the system's settings give it
+    // ("AM" and "PM" where they give none).
     QString ampmtext(const QDateTime& moment) const;
+    // The morning or the afternoon designator that ampmtext gives.
+    QString designator(bool afternoon) const;
     // The digital readout of a moment: a space, then "hh:mm:ss AMPM".
     QString readouttext(const QDateTime& moment) const;
+    // The time of day a row shows, read as Apply reads it; empty when the
+    // texts make none.
+    std::optional<QTime> rowtime(const forms::TextBox& hour, const forms::TextBox& minute,
+        const forms::TextBox& second, const forms::TextBox& ampm) const;
 
     // The date and time readclock took its values from.
     const QDateTime& lastreading() const { return m_lastreading; }
@@ -180,6 +188,9 @@ private:
     // within 2, the same AM/PM text.
     bool alarmdue() const;
     void firealarm();
+    // The pattern of the designators: "AMPM", or "AM/PM" where the system's
+    // designators cannot tell the morning from the afternoon.
+    QString ampmpattern() const;
     void circle(float x, float y, float radius);
 
     QDateTime m_lastreading;

@@ -8,11 +8,14 @@ namespace {
 // What a field's up-down starts from when the field is selected.
 int fieldvalue(const forms::TextBox& field) { return forms::CInt(forms::Val(field.text())); }
 
-// Only the exact text "AM" counts as the morning.
-int ampmvalue(const forms::TextBox& field) { return field.text() == QStringLiteral("AM") ? 1 : 2; }
+// Only the exact morning designator counts as the morning.
+int ampmvalue(const forms::TextBox& field, const QString& morning) { return field.text() == morning ? 1 : 2; }
 
+// The designators written are those the tick writes, so the row reads alike
+// whoever wrote it.
 void stepfield(const forms::UpDown& updown, bool hr, bool min, bool sec, bool ampm, forms::TextBox& hour,
-    forms::TextBox& minute, forms::TextBox& second, forms::TextBox& designator)
+    forms::TextBox& minute, forms::TextBox& second, forms::TextBox& designator, const QString& morning,
+    const QString& afternoon)
 {
     const int value = updown.value();
     if (hr) {
@@ -23,9 +26,9 @@ void stepfield(const forms::UpDown& updown, bool hr, bool min, bool sec, bool am
         second.setText(QString::number(value));
     } else if (ampm) {
         if (value == 1)
-            designator.setText(QStringLiteral("AM"));
+            designator.setText(morning);
         else if (value == 2)
-            designator.setText(QStringLiteral("PM"));
+            designator.setText(afternoon);
     }
 }
 
@@ -181,7 +184,7 @@ void frmclock::txtampmt_GotFocus()
     updntm.setMin(1);
     updntm.setMax(2);
     seltmampm = true;
-    updntm.setValue(ampmvalue(txtampmt));
+    updntm.setValue(ampmvalue(txtampmt, designator(false)));
     begintimeedit();
 }
 
@@ -228,7 +231,7 @@ void frmclock::txtampmal_GotFocus()
     updnal.setMin(1);
     updnal.setMax(2);
     selalampm = true;
-    updnal.setValue(ampmvalue(txtampmal));
+    updnal.setValue(ampmvalue(txtampmal, designator(false)));
 }
 
 // ----- Stepping.
@@ -239,10 +242,12 @@ void frmclock::updnal_Change() { stepalarmfield(); }
 
 void frmclock::steptimefield()
 {
-    stepfield(updntm, seltmhr, seltmmin, seltmsec, seltmampm, txthrt, txtmint, txtsect, txtampmt);
+    stepfield(updntm, seltmhr, seltmmin, seltmsec, seltmampm, txthrt, txtmint, txtsect, txtampmt,
+        designator(false), designator(true));
 }
 
 void frmclock::stepalarmfield()
 {
-    stepfield(updnal, selalhr, selalmin, selalsec, selalampm, txthra, txtmina, txtseca, txtampmal);
+    stepfield(updnal, selalhr, selalmin, selalsec, selalampm, txthra, txtmina, txtseca, txtampmal,
+        designator(false), designator(true));
 }

@@ -2,8 +2,14 @@
 // given time of day, in a given mode, style and panel state, and writes what
 // the window shows as a PNG.
 //
-//   snapshot [--time HH:MM:SS] [--digital] [--normal] [--panel] OUT.png
+//   snapshot [--time HH:MM:SS] [--digital] [--normal] [--panel] [--about]
+//            [--locale NAME] OUT.png
+//
+// --about pictures the About window instead; --locale takes the designators
+// and the date form from the named locale (en_GB, ja_JP, ...) instead of
+// the English ones.
 
+#include "frmabout.h"
 #include "frmclock.h"
 
 #include "forms/clocksetter/fake_clock.h"
@@ -24,12 +30,16 @@ struct Request {
     bool digital = false;
     bool normal = false;
     bool panel = false;
+    bool about = false;
+    QString locale;
     QString out;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: snapshot [--time HH:MM:SS] [--digital] [--normal] [--panel] OUT.png\n");
+    std::fprintf(stderr,
+        "usage: snapshot [--time HH:MM:SS] [--digital] [--normal] [--panel] [--about] [--locale NAME] "
+        "OUT.png\n");
     return 2;
 }
 
@@ -47,6 +57,10 @@ std::optional<Request> parse(int argc, char** argv)
             request.normal = true;
         } else if (std::strcmp(argv[arg], "--panel") == 0) {
             request.panel = true;
+        } else if (std::strcmp(argv[arg], "--about") == 0) {
+            request.about = true;
+        } else if (std::strcmp(argv[arg], "--locale") == 0 && arg + 1 < argc) {
+            request.locale = QString::fromLocal8Bit(argv[++arg]);
         } else if (argv[arg][0] != '-' && request.out.isEmpty()) {
             request.out = QString::fromLocal8Bit(argv[arg]);
         } else {
@@ -77,8 +91,11 @@ int main(int argc, char** argv)
     forms::FakeClock clock(QDateTime(QDate(2026, 3, 1), request->time));
     forms::FakeSetter setter; // a picture never sets the machine's clock
     forms::Runtime runtime(clock, setter);
-    // English designators and no real ticks: the same picture on every machine.
-    runtime.setLocaleTexts(forms::LocaleTexts {});
+    // English designators (unless asked for others) and no real ticks: the
+    // same picture on every machine.
+    runtime.setLocaleTexts(request->locale.isEmpty()
+            ? forms::LocaleTexts {}
+            : forms::LocaleTexts::fromLocale(QLocale(request->locale)));
     runtime.setTimersManual(true);
 
     frmclock window(runtime);
@@ -92,7 +109,16 @@ int main(int argc, char** argv)
     window.Timer1.fire();
     QApplication::processEvents();
 
-    if (!window.window().grab().save(request->out, "PNG")) {
+    QPixmap picture;
+    if (request->about) {
+        frmabout about(runtime);
+        about.Show();
+        QApplication::processEvents();
+        picture = about.window().grab();
+    } else {
+        picture = window.window().grab();
+    }
+    if (!picture.save(request->out, "PNG")) {
         std::fprintf(stderr, "snapshot: cannot write %s\n", qPrintable(request->out));
         return 1;
     }

@@ -1,11 +1,16 @@
 #include "textbox.h"
 
+#include "container.h"
 #include "handler.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QShowEvent>
+#include <QStyle>
 #include <QValidator>
+
+#include <cmath>
 
 namespace forms {
 
@@ -185,5 +190,16 @@ Alignment TextBox::alignment() const
 }
 
 void TextBox::setAlignment(Alignment alignment) { edit(*this).setAlignment(qtAlignment(alignment)); }
+
+float TextBox::textWidth(const QString& text) const
+{
+    const QLineEdit& line = edit(*this);
+    const QFontMetricsF metrics(line.font(), &line);
+    // QLineEdit keeps two pixels clear on either side of its text.
+    constexpr int margins = 2 * 2;
+    const int border = line.hasFrame() ? 2 * line.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const double pixels = std::ceil(metrics.horizontalAdvance(text)) + margins + border;
+    return static_cast<float>(container().scale().fromPixels(pixels));
+}
 
 }

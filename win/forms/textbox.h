@@ -43,6 +43,10 @@ public:
     Alignment alignment() const;
     void setAlignment(Alignment alignment);
 
+    // The width (in the container's scale) the box needs to show `text`
+    // whole in its font, its margins and border counted.
+    float textWidth(const QString& text) const;
+
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;
     std::function<void()> onChange; // the text changed, by the user or the program
