@@ -85,7 +85,7 @@ void TerminalDisplay::measure()
     m_shown.reset();
 }
 
-void TerminalDisplay::handle_resize()
+void TerminalDisplay::redraw_all()
 {
     measure();
     m_out.write("\x1b[0m\x1b[2J");
@@ -122,10 +122,10 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
 
 void TerminalDisplay::present(Surface const& surface)
 {
-    bool const resized = m_session->take_resize();
-    if (resized) {
+    bool const stale = m_session->take_redraw();
+    if (stale) {
         m_last = surface;
-        handle_resize();
+        redraw_all();
         return;
     }
     // An unchanged picture costs one comparison and writes nothing.
@@ -152,8 +152,8 @@ int TerminalDisplay::take_key()
         if (got == 1)
             return byte;
         if (got < 0 && errno == EINTR) {
-            if (m_session->take_resize())
-                handle_resize();
+            if (m_session->take_redraw())
+                redraw_all();
             continue;
         }
         return key_end_of_input;
@@ -167,11 +167,11 @@ void TerminalDisplay::idle_until(console::Clock& clock, console::Clock::Duration
         if (now >= deadline)
             return;
         auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        pollfd resize { m_session->resize_fd(), POLLIN, 0 };
+        pollfd resize { m_session->redraw_fd(), POLLIN, 0 };
         int const result = ::poll(&resize, 1, static_cast<int>(wait.count()));
         if (result > 0 || (result < 0 && errno == EINTR)) {
-            if (m_session->take_resize())
-                handle_resize();
+            if (m_session->take_redraw())
+                redraw_all();
             continue;
         }
         // The wait is over; a clock that does not follow real time catches up here.

@@ -37,7 +37,7 @@ private:
     void measure();
     // `before`: the picture shown last, when the screen still shows it.
     void draw(Surface const&, Surface const* before);
-    void handle_resize();
+    void redraw_all();
 
     std::unique_ptr<TerminalSession> m_session;
     int m_input_fd;

@@ -188,6 +188,30 @@ TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)
     EXPECT_EQ(screen.screen(), expected_screen(surface, { 100, 30 }, box).screen());
 }
 
+// After Ctrl+Z and fg the screen holds whatever the shell left: the same
+// picture is drawn again whole, not only where it changed.
+TEST_F(TerminalDisplayTest, ContinuedAfterAStopItDrawsThePictureAgainWhole)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    Surface const surface = face();
+    display->present(surface);
+    pty.take_output();
+
+    ::raise(SIGCONT); // what the process gets from fg, after the stop
+    display->present(surface);
+
+    std::string output = pty.take_output();
+    ASSERT_TRUE(output.starts_with(enter_sequence));
+    output.erase(0, enter_sequence.size());
+    VirtualTerminal screen(80, 24);
+    ASSERT_TRUE(screen.replay(output));
+    CellBox const box { 8, 0, 64, 24 };
+    EXPECT_EQ(screen.cells_written(), box.columns * box.rows);
+    EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, box).screen());
+}
+
 TEST_F(TerminalDisplayTest, ClosingGivesTheTerminalBack)
 {
     Pty pty(80, 24);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -119,12 +120,12 @@ TEST(TerminalSession, AChangeOfSizeIsReportedOnce)
     BarePty pty;
     auto opened = TerminalSession::begin(pty.slave, pty.slave);
     ASSERT_TRUE(opened.value);
-    EXPECT_FALSE(opened.value->take_resize());
+    EXPECT_FALSE(opened.value->take_redraw());
     ::raise(SIGWINCH);
-    pollfd wake { opened.value->resize_fd(), POLLIN, 0 };
+    pollfd wake { opened.value->redraw_fd(), POLLIN, 0 };
     EXPECT_EQ(::poll(&wake, 1, 5000), 1);
-    EXPECT_TRUE(opened.value->take_resize());
-    EXPECT_FALSE(opened.value->take_resize());
+    EXPECT_TRUE(opened.value->take_redraw());
+    EXPECT_FALSE(opened.value->take_redraw());
 }
 
 struct WayOut {
@@ -177,20 +178,92 @@ INSTANTIATE_TEST_SUITE_P(All, TerminalSessionWayOut,
 
 TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
 {
-    BarePty pty;
-    pid_t const child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGHUP, SIG_IGN);
-        auto opened = TerminalSession::begin(pty.slave, pty.slave);
-        ::raise(SIGHUP);
-        opened.value.reset();
-        struct sigaction now { };
-        ::sigaction(SIGHUP, nullptr, &now);
-        ::_exit(now.sa_handler == SIG_IGN ? 7 : 8);
+    for (int const signal_number : { SIGHUP, SIGINT, SIGTSTP }) {
+        BarePty pty;
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0); // a stop would not be ignored in an orphaned group only
+            ::signal(signal_number, SIG_IGN);
+            auto opened = TerminalSession::begin(pty.slave, pty.slave);
+            ::raise(signal_number);
+            bool const still_taken = !(modes_of(pty.slave).c_lflag & ICANON);
+            opened.value.reset();
+            struct sigaction now { };
+            ::sigaction(signal_number, nullptr, &now);
+            ::_exit(still_taken && now.sa_handler == SIG_IGN ? 7 : 8);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child) << strsignal(signal_number);
+        ASSERT_TRUE(WIFEXITED(status)) << strsignal(signal_number) << ": status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 7) << strsignal(signal_number);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// Ctrl+Z (SIGTSTP) gives the terminal back as the end would before the
+// process stops. A stop that gave nothing back (SIGSTOP) leaves the shell
+// to put its modes in. Either way, when the process continues, the
+// terminal is taken again and the whole picture must be drawn afresh.
+TEST(TerminalSession, StoppedAndContinuedItTakesTheTerminalAgain)
+{
+    for (int const stop_signal : { SIGTSTP, SIGSTOP }) {
+        BarePty pty;
+        termios const before = modes_of(pty.slave);
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0); // its own job, as a shell would start it
+            auto opened = TerminalSession::begin(pty.slave, pty.slave);
+            if (!opened.value)
+                ::_exit(99);
+            if (opened.value->take_redraw())
+                ::_exit(98);
+            pollfd wake { opened.value->redraw_fd(), POLLIN, 0 };
+            while (::poll(&wake, 1, 10000) < 0 && errno == EINTR) { }
+            bool const redraw = opened.value->take_redraw();
+            bool const keys = !(modes_of(pty.slave).c_lflag & (ICANON | ECHO));
+            opened.value.reset();
+            ::_exit(redraw && keys ? 5 : 6);
+        }
+        std::string const name = strsignal(stop_signal);
+        std::string output = pty.read_all();
+        ASSERT_EQ(output, enter_sequence) << name;
+
+        ASSERT_EQ(::kill(child, stop_signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << name << ": status " << status;
+        EXPECT_EQ(WSTOPSIG(status), stop_signal);
+        if (stop_signal == SIGTSTP) {
+            EXPECT_EQ(pty.read_all(), restore_sequence) << name;
+            EXPECT_TRUE(same_modes(modes_of(pty.slave), before)) << name;
+        } else {
+            EXPECT_EQ(pty.read_all(), "") << name;
+            ::tcsetattr(pty.slave, TCSANOW, &before); // what the shell does
+        }
+
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << name << ": status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 5) << name;
+        output = pty.read_all();
+        EXPECT_TRUE(output.starts_with(enter_sequence)) << name;
+        EXPECT_TRUE(ends_with(output, restore_sequence)) << name;
+        EXPECT_TRUE(same_modes(modes_of(pty.slave), before)) << name;
+    }
+}
+
+// When no display is open, keys are read under the same rules, with
+// nothing written to the screen.
+TEST(TerminalSession, KeysOnlyTouchesTheModesAlone)
+{
+    BarePty pty;
+    termios const before = modes_of(pty.slave);
+    {
+        auto opened = TerminalSession::begin_keys(pty.slave);
+        ASSERT_TRUE(opened.value) << opened.problem;
+        EXPECT_FALSE(modes_of(pty.slave).c_lflag & (ICANON | ECHO));
+    }
+    EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+    EXPECT_EQ(pty.read_all(), "");
 }
