@@ -8,8 +8,45 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace graphics::displays {
+
+namespace {
+
+    // Qt's platform plugins end the process with exit(1) from inside event
+    // processing when the connection to the display breaks. Static
+    // destruction would then delete the display's Qt objects under Qt's own
+    // call and crash; the process ends at once instead, saying why.
+    int g_processing = 0;
+    bool g_exit_watched = false;
+
+    void leave_quietly_at_exit()
+    {
+        if (g_processing == 0)
+            return;
+        std::fprintf(stderr, "window display: the connection to the graphical display was lost\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+
+    // Marks a stretch in which Qt processes events.
+    class Processing {
+    public:
+        Processing() { ++g_processing; }
+        ~Processing() { --g_processing; }
+        Processing(Processing const&) = delete;
+        Processing& operator=(Processing const&) = delete;
+    };
+
+    void process_events(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents)
+    {
+        Processing const processing;
+        QCoreApplication::processEvents(flags);
+    }
+
+}
 
 Opened<WindowDisplay> WindowDisplay::open(int width, int height, std::string const& platform)
 {
@@ -42,13 +79,15 @@ WindowDisplay::WindowDisplay(int width, int height, std::string const& platform)
     m_window->resize(width * k, height * k);
     m_window->show();
     m_window->requestActivate();
-    QCoreApplication::processEvents();
+    if (!g_exit_watched)
+        g_exit_watched = std::atexit(leave_quietly_at_exit) == 0;
+    process_events();
 }
 
 WindowDisplay::~WindowDisplay()
 {
     m_window.reset();
-    QCoreApplication::processEvents();
+    process_events();
 }
 
 int WindowDisplay::scale() const { return m_window->scale(); }
@@ -56,19 +95,19 @@ int WindowDisplay::scale() const { return m_window->scale(); }
 void WindowDisplay::present(Surface const& surface)
 {
     m_window->show_picture(surface);
-    QCoreApplication::processEvents();
+    process_events();
 }
 
 bool WindowDisplay::key_waiting()
 {
-    QCoreApplication::processEvents();
+    process_events();
     return !m_keys.empty();
 }
 
 int WindowDisplay::take_key()
 {
     while (m_keys.empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        process_events(QEventLoop::WaitForMoreEvents);
     int const key = m_keys.front();
     m_keys.pop_front();
     return key;
@@ -81,6 +120,7 @@ void WindowDisplay::idle_until(console::Clock& clock, console::Clock::Duration d
         auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         QEventLoop loop;
         QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        Processing const processing;
         loop.exec();
     }
     // A clock that does not follow real time catches up here.
