@@ -53,6 +53,8 @@ void initialize()
     gdriver = DETECT;
     registerbgidriver(EGAVGA_driver);
     registerbgifont(triplex_font);
+    // The window or the terminal, whichever works; CLOCK_DISPLAY chooses by hand.
+    setdisplay("CLOCK_DISPLAY", "clock");
     initgraph(&gdriver, &gmode, "");
     errorcode = graphresult();
     if (errorcode != grOk) {

@@ -26,6 +26,7 @@ namespace {
         bool driver_registered = false;
         bool triplex_registered = false;
         DisplayOpener opener;
+        DisplaySettings settings;
         Adapter adapter = Adapter::vga;
 
         std::unique_ptr<Display> display;
@@ -101,6 +102,11 @@ int registerbgifont(FontImage const& image)
     return TRIPLEX_FONT;
 }
 
+void setdisplay(char const* variable, char const* name)
+{
+    state().settings = { variable ? variable : "", name ? name : "" };
+}
+
 void initgraph(int* driver, int* mode, char const*)
 {
     auto& s = state();
@@ -125,7 +131,8 @@ void initgraph(int* driver, int* mode, char const*)
     if (!s.driver_registered)
         return fail(grFileNotFound); // driver files are never read
 
-    auto choice = s.opener ? s.opener(size->width, size->height) : open_display(size->width, size->height);
+    auto choice = s.opener ? s.opener(size->width, size->height)
+                           : open_display(s.settings, size->width, size->height);
     if (!choice.problem.empty())
         std::fprintf(stderr, "%s\n", choice.problem.c_str());
     if (!choice.value)

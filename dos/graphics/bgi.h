@@ -59,6 +59,12 @@ extern FontImage const triplex_font;
 int registerbgidriver(DriverImage const&);
 int registerbgifont(FontImage const&);
 
+// Before initgraph: the environment variable whose value (window or terminal)
+// chooses the display by hand, and the program's name, which titles a window.
+// Without it the displays are tried in turn and a window takes the process's
+// name.
+void setdisplay(char const* variable, char const* name);
+
 // Opens the picture: with *driver DETECT, the best mode of the adapter found;
 // else the mode asked for. On failure *driver holds the (negative) result.
 // The path is where driver files would be; none are ever read.

@@ -36,9 +36,16 @@ public:
 // The display opened, or why none could be.
 using DisplayChoice = Opened<Display>;
 
+// What the program tells about its display: the environment variable whose
+// value, window or terminal, chooses one by hand (none: no such choice), and
+// the program's name, which titles a window (empty: the process's name).
+struct DisplaySettings {
+    std::string choice_variable;
+    std::string name;
+};
+
 // Opens the first display that works, in this order: a desktop window when a
 // graphical display is reachable, the terminal when standard output is one.
-// CLOCK_DISPLAY=window or terminal forces one.
-DisplayChoice open_display(int width, int height);
+DisplayChoice open_display(DisplaySettings const&, int width, int height);
 
 }

@@ -19,14 +19,14 @@ namespace {
 
     // A display that is simply not there (no graphical display, output not a
     // terminal) is only worth a message when it was asked for by name.
-    DisplayChoice try_window(int width, int height, bool forced)
+    DisplayChoice try_window(int width, int height, bool forced, std::string const& name)
     {
         // The probe's connection stays open until the window display's Qt
         // has its own.
         display_probe::Platform const platform = display_probe::find_platform(forced);
         if (!platform.reachable)
             return { nullptr, forced || platform.misconfigured ? platform.problem : std::string() };
-        auto opened = WindowDisplay::open(width, height, platform.platform);
+        auto opened = WindowDisplay::open(width, height, platform.platform, name);
         return { std::move(opened.value), opened.problem };
     }
 
@@ -57,14 +57,17 @@ namespace {
 
 }
 
-DisplayChoice open_display(int width, int height)
+DisplayChoice open_display(DisplaySettings const& settings, int width, int height)
 {
     keep_standard_streams_open();
-    DisplayRequest const request = parse_display_request(std::getenv("CLOCK_DISPLAY"));
+    std::string const& variable = settings.choice_variable;
+    DisplayRequest const request
+        = parse_display_request(variable, variable.empty() ? nullptr : std::getenv(variable.c_str()));
     std::string problems = request.problem;
     for (DisplayKind const kind : request.order) {
-        DisplayChoice attempt = kind == DisplayKind::window ? try_window(width, height, request.forced)
-                                                            : try_terminal(width, height, request.forced);
+        DisplayChoice attempt = kind == DisplayKind::window
+            ? try_window(width, height, request.forced, settings.name)
+            : try_terminal(width, height, request.forced);
         if (attempt.value)
             return { std::move(attempt.value), {} };
         if (!attempt.problem.empty()) {

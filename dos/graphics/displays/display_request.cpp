@@ -4,18 +4,18 @@
 
 namespace graphics::displays {
 
-DisplayRequest parse_display_request(char const* clock_display)
+DisplayRequest parse_display_request(std::string const& variable, char const* value)
 {
-    if (!clock_display || !*clock_display)
+    if (!value || !*value)
         return { { DisplayKind::window, DisplayKind::terminal }, false, {} };
-    std::string_view const value = clock_display;
-    if (value == "window")
+    std::string_view const chosen = value;
+    if (chosen == "window")
         return { { DisplayKind::window }, true, {} };
-    if (value == "terminal")
+    if (chosen == "terminal")
         return { { DisplayKind::terminal }, true, {} };
     return { {}, false,
-        "CLOCK_DISPLAY=\"" + std::string(value)
-            + "\" names no display; use CLOCK_DISPLAY=window or CLOCK_DISPLAY=terminal" };
+        variable + "=\"" + std::string(chosen) + "\" names no display; use " + variable + "=window or "
+            + variable + "=terminal" };
 }
 
 }

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,16 +49,18 @@ namespace {
 
 }
 
-Opened<WindowDisplay> WindowDisplay::open(int width, int height, std::string const& platform)
+Opened<WindowDisplay> WindowDisplay::open(
+    int width, int height, std::string const& platform, std::string const& name)
 {
-    std::unique_ptr<WindowDisplay> display(new WindowDisplay(width, height, platform));
+    std::unique_ptr<WindowDisplay> display(new WindowDisplay(width, height, platform, name));
     if (!QGuiApplication::primaryScreen())
         return { nullptr, "the graphical display has no screen" };
     return { std::move(display), {} };
 }
 
-WindowDisplay::WindowDisplay(int width, int height, std::string const& platform)
-    : m_platform(platform)
+WindowDisplay::WindowDisplay(int width, int height, std::string const& platform, std::string const& name)
+    : m_program_name(name.empty() ? program_invocation_short_name : name)
+    , m_platform(platform)
 {
     m_argv[0] = m_program_name.data();
     if (!m_platform.empty()) {
@@ -70,7 +73,7 @@ WindowDisplay::WindowDisplay(int width, int height, std::string const& platform)
 
     Size const picture { width, height };
     m_window = std::make_unique<PictureWindow>(picture, m_keys);
-    m_window->setTitle("clock");
+    m_window->setTitle(QString::fromStdString(m_program_name));
     int k = 1;
     if (QScreen const* screen = QGuiApplication::primaryScreen()) {
         QSize const room = screen->availableGeometry().size();

@@ -20,9 +20,12 @@ class PictureWindow;
 // window are the display's keys; closing the window counts as one.
 class WindowDisplay final : public Display {
 public:
-    // `platform` is the Qt platform plugin to start (empty: Qt's own choice).
-    // Starts Qt unless the process already runs a Qt application.
-    static Opened<WindowDisplay> open(int width, int height, std::string const& platform);
+    // `platform` is the Qt platform plugin to start (empty: Qt's own choice);
+    // `name` titles the window and names the application (empty: the
+    // process's name). Starts Qt unless the process already runs a Qt
+    // application.
+    static Opened<WindowDisplay> open(
+        int width, int height, std::string const& platform, std::string const& name = {});
 
     ~WindowDisplay() override;
 
@@ -35,10 +38,10 @@ public:
     int scale() const;
 
 private:
-    WindowDisplay(int width, int height, std::string const& platform);
+    WindowDisplay(int width, int height, std::string const& platform, std::string const& name);
 
     // Qt keeps references to argc and argv for the application's lifetime.
-    std::string m_program_name = "clock";
+    std::string m_program_name;
     std::string m_platform_option = "-platform";
     std::string m_platform;
     int m_argc = 1;

@@ -8,7 +8,7 @@ using graphics::displays::parse_display_request;
 TEST(DisplayRequest, UnsetOrEmptyTriesTheWindowThenTheTerminal)
 {
     for (char const* value : { static_cast<char const*>(nullptr), "" }) {
-        auto const request = parse_display_request(value);
+        auto const request = parse_display_request("PICTURE_DISPLAY", value);
         EXPECT_EQ(request.order, (std::vector { DisplayKind::window, DisplayKind::terminal }));
         EXPECT_FALSE(request.forced);
         EXPECT_TRUE(request.problem.empty());
@@ -23,7 +23,7 @@ TEST(DisplayRequest, ANamedDisplayIsTheOnlyOneTried)
     };
     for (auto const& [value, kind] :
         { Case { "window", DisplayKind::window }, Case { "terminal", DisplayKind::terminal } }) {
-        auto const request = parse_display_request(value);
+        auto const request = parse_display_request("PICTURE_DISPLAY", value);
         EXPECT_EQ(request.order, std::vector { kind }) << value;
         EXPECT_TRUE(request.forced);
         EXPECT_TRUE(request.problem.empty());
@@ -33,9 +33,9 @@ TEST(DisplayRequest, ANamedDisplayIsTheOnlyOneTried)
 TEST(DisplayRequest, AnyOtherValueIsNamedAndNothingIsTried)
 {
     for (char const* value : { "Window", "tty", "window ", "memory" }) {
-        auto const request = parse_display_request(value);
+        auto const request = parse_display_request("PICTURE_DISPLAY", value);
         EXPECT_TRUE(request.order.empty()) << value;
-        EXPECT_NE(request.problem.find(std::string("\"") + value + "\""), std::string::npos)
+        EXPECT_NE(request.problem.find(std::string("PICTURE_DISPLAY=\"") + value + "\""), std::string::npos)
             << request.problem;
         EXPECT_NE(request.problem.find("window"), std::string::npos);
         EXPECT_NE(request.problem.find("terminal"), std::string::npos);

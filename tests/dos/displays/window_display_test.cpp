@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
+#include <string>
+
 using namespace graphics;
 using namespace graphics::displays;
 
@@ -130,4 +133,20 @@ TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)
     display->present(surface);
     let_qt_run();
     EXPECT_EQ(wrong_pixels(window, surface), 0);
+}
+
+TEST(WindowDisplayName, TheNameGivenTitlesTheWindowElseTheProcessName)
+{
+    struct Case {
+        std::string name;
+        QString title;
+    };
+    for (auto const& [name, title] :
+        { Case { "picture", "picture" }, Case { "", QString(program_invocation_short_name) } }) {
+        auto opened = WindowDisplay::open(640, 480, "offscreen", name);
+        ASSERT_TRUE(opened.value) << opened.problem;
+        ASSERT_EQ(QGuiApplication::topLevelWindows().size(), 1);
+        EXPECT_EQ(QGuiApplication::topLevelWindows().front()->title(), title) << name;
+        EXPECT_EQ(QCoreApplication::applicationName(), title) << name;
+    }
 }
