@@ -2,7 +2,9 @@
 // sixel) and presented to a window (offscreen Qt). A tick redraws three hands:
 // the new second hand, the old one erased in black, minute and hour hands.
 #include "chafa_picture.h"
+#include "kitty_image.h"
 #include "layout.h"
+#include "sixel_picture.h"
 #include "window_display.h"
 
 #include <benchmark/benchmark.h>
@@ -92,7 +94,7 @@ private:
 void symbols_tick(benchmark::State& state)
 {
     CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
-    ChafaPicture picture({ PictureMode::symbols, true }, nullptr);
+    ChafaPicture picture({ PictureMode::symbols, true });
     picture.set_geometry({ box.columns, box.rows }, {});
     TickingFace face;
     CellGrid shown = picture.symbols(face.surface());
@@ -121,7 +123,7 @@ BENCHMARK(symbols_tick)->Unit(benchmark::kMillisecond);
 void symbols_whole_frame(benchmark::State& state)
 {
     CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
-    ChafaPicture picture({ PictureMode::symbols, true }, nullptr);
+    ChafaPicture picture({ PictureMode::symbols, true });
     picture.set_geometry({ box.columns, box.rows }, {});
     TickingFace face;
     for (auto _ : state) {
@@ -145,32 +147,63 @@ void symbols_unchanged_tick(benchmark::State& state)
 }
 BENCHMARK(symbols_unchanged_tick)->Unit(benchmark::kMicrosecond);
 
+// The pixel modes: what a tick writes, against the changed band (the rows
+// from the first to the last changed one, whole width) encoded alone.
+// Arguments: the terminal's columns and rows; cells of 10 × 20 pixels.
 void sixel_tick(benchmark::State& state)
 {
-    // Sixel terminals send the whole picture again after any change.
-    std::string term = "TERM=mlterm";
-    char* environment[] = { term.data(), nullptr };
-    TerminalCapabilities const caps = detect_capabilities(environment, true);
-    if (caps.mode != PictureMode::sixel) {
-        state.SkipWithError("libchafa knows no sixel terminal here");
-        return;
-    }
-    ChafaPicture picture(caps, printing_term_info(environment));
-    picture.set_geometry({ 64, 24 }, { 10, 20 }); // 640 × 480 pixels
+    Size const terminal { static_cast<int>(state.range(0)), static_cast<int>(state.range(1)) };
+    Size const cell { 10, 20 };
+    CellBox const box = fit_in_cells({ 640, 480 }, { terminal.width, terminal.height - 1 }, cell);
+    SixelPicture picture;
+    picture.set_geometry({ 640, 480 }, { box.columns, box.rows }, cell);
     TickingFace face;
-
-    std::size_t bytes = 0;
+    std::size_t bytes = 0, band = 0;
     for (auto _ : state) {
+        std::vector<std::uint8_t> const before = face.surface().pixels();
         face.tick();
-        std::string const out = picture.pixels(face.surface());
+        std::string out;
+        auto const runs = picture.changed(before, face.surface());
+        for (SixelPicture::Rows const rows : runs)
+            out += "\x1b[" + std::to_string(box.row + rows.first + 1) + ";" + std::to_string(box.column + 1)
+                + "H" + picture.band(face.surface(), rows.first, rows.count);
         bytes += out.size();
+        if (!runs.empty()) {
+            int const first = runs.front().first;
+            band += picture.band(face.surface(), first, runs.back().first + runs.back().count - first).size();
+        }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bytes_per_tick"]
-        = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
-    state.SetLabel("640x480 pixels");
+    auto const n = static_cast<double>(state.iterations());
+    state.counters["bytes_per_tick"] = static_cast<double>(bytes) / n;
+    state.counters["band_bytes"] = static_cast<double>(band) / n;
+    state.counters["whole_bytes"] = static_cast<double>(picture.band(face.surface(), 0, box.rows).size());
+    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells, "
+        + std::to_string(box.columns * cell.width) + "x" + std::to_string(box.rows * cell.height)
+        + " pixels");
 }
-BENCHMARK(sixel_tick)->Unit(benchmark::kMillisecond);
+BENCHMARK(sixel_tick)->Args({ 80, 24 })->Args({ 160, 50 })->Unit(benchmark::kMillisecond);
+
+void kitty_tick(benchmark::State& state)
+{
+    TickingFace face;
+    std::size_t bytes = 0, band = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> const before = face.surface().pixels();
+        face.tick();
+        std::string const out = KittyImage::changes(before, face.surface());
+        bytes += out.size();
+        if (auto const area = changed_area(before, face.surface()))
+            band += KittyImage::edit(face.surface(), { 0, area->top, 640, area->height }).size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    auto const n = static_cast<double>(state.iterations());
+    state.counters["bytes_per_tick"] = static_cast<double>(bytes) / n;
+    state.counters["band_bytes"] = static_cast<double>(band) / n;
+    state.counters["whole_bytes"] = static_cast<double>(KittyImage::whole(face.surface(), { 64, 23 }).size());
+    state.SetLabel("640x480 pixels, any size of terminal");
+}
+BENCHMARK(kitty_tick)->Unit(benchmark::kMillisecond);
 
 void window_tick(benchmark::State& state)
 {

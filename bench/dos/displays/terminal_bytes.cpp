@@ -9,17 +9,22 @@
 // shorter of "ESC[nC" and "ESC[r;cH"), per cell a colour change only where
 // its colours differ from the ones in force (just the part that differs),
 // and the symbol's UTF-8 bytes. The cursor and colours carry over from one
-// frame to the next.
+// frame to the next. In the pixel modes (sixel, kitty; cells of 10 x 20
+// pixels) the need is the changed band encoded alone, and at 80 x 24 a tick
+// (one a second) must also stay within 10 KB.
 //
 // Prints one line per terminal and size: the start-up (the empty screen and
 // the face) in bytes written and needed, then per frame of the ticks that
 // follow the bytes written, needed and the cells changed, and the ratio of
-// written to needed over those frames. Exits with 1 when that ratio is above 2.
+// written to needed over those frames. Exits with 1 when that ratio is above 2
+// (or a pixel mode's tick above 10 KB at 80 x 24).
 //
 //   dos_terminal_bytes [TICKS]
 
 #include "dos/displays/pty.h"
 #include "dos/displays/virtual_terminal.h"
+#include "kitty_image.h"
+#include "sixel_picture.h"
 #include "terminal_display.h"
 
 #include "console/console.h"
@@ -30,6 +35,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 
 int dos_clock_main();
@@ -98,10 +105,64 @@ struct Figures {
     bool replayed = true;
 };
 
+// Runs the clock for `ticks` ticks, every picture it shows handed to `shown`.
+void run_clock(long ticks, std::function<void(Surface const&)> shown)
+{
+    console::FakeClock clock({ 10, 11, 35, 0 }); // a minute and an hour step at tick 25
+    MemoryScreen memory(clock);
+    memory.keep_frames = false;
+    memory.on_present = std::move(shown);
+    memory.press(' ', std::chrono::seconds(ticks));
+    console::use_clock(&clock);
+    use_display_opener(memory_display_opener(memory));
+    std::FILE* const closing = std::freopen("/dev/null", "w", stdout);
+    dos_clock_main();
+    use_display_opener({});
+    console::use_clock(nullptr);
+    (void)closing;
+}
+
+// In a pixel mode the need of a frame is the changed band alone, encoded
+// as the display encodes the picture: the rows of cells (sixel) or pixels
+// (kitty) from the first to the last changed one, whole width.
+void measure_pixels(TerminalDisplay& display, Pty& pty, Size cells, Size cell_pixels, long ticks, Figures& f)
+{
+    CellBox const box = fit_in_cells({ 640, 480 }, { cells.width, cells.height - 1 }, cell_pixels);
+    SixelPicture sixel;
+    sixel.set_geometry({ 640, 480 }, { box.columns, box.rows }, cell_pixels);
+    std::optional<Surface> before;
+    run_clock(ticks, [&](Surface const& surface) {
+        display.present(surface);
+        long const bytes = static_cast<long>(pty.take_output().size());
+        long need = bytes;
+        if (before && f.frames >= 2) {
+            need = 0;
+            if (display.mode() == PictureMode::sixel) {
+                auto const runs = sixel.changed(before->pixels(), surface);
+                if (!runs.empty()) {
+                    int const first = runs.front().first;
+                    int const count = runs.back().first + runs.back().count - first;
+                    need = static_cast<long>(sixel.band(surface, first, count).size());
+                }
+            } else if (auto const area = changed_area(before->pixels(), surface)) {
+                need = static_cast<long>(
+                    KittyImage::edit(surface, { 0, area->top, 640, area->height }).size());
+            }
+        }
+        bool const start_up = f.frames < 2;
+        (start_up ? f.first_bytes : f.tick_bytes) += bytes;
+        (start_up ? f.first_need : f.tick_need) += need;
+        before = surface;
+        ++f.frames;
+    });
+}
+
 Figures measure(char const* term, int columns, int rows, long ticks)
 {
     ::setenv("TERM", term, 1);
     Pty pty(columns, rows);
+    Size const cell_pixels { 10, 20 };
+    pty.set_size(columns, rows, columns * cell_pixels.width, rows * cell_pixels.height);
     auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
     Figures f;
     if (!opened.value) {
@@ -109,17 +170,17 @@ Figures measure(char const* term, int columns, int rows, long ticks)
         return f;
     }
     f.mode = describe(opened.value->mode());
-    if (opened.value->mode() != PictureMode::symbols)
-        return f;
     pty.take_output(); // the alternate screen
+    if (opened.value->mode() != PictureMode::symbols) {
+        measure_pixels(*opened.value, pty, { columns, rows }, cell_pixels, ticks, f);
+        opened.value.reset();
+        return f;
+    }
 
     VirtualTerminal screen(columns, rows);
     CellGrid shown = screen.screen();
     IdealWriter ideal;
-    console::FakeClock clock({ 10, 11, 35, 0 }); // a minute and an hour step at tick 25
-    MemoryScreen memory(clock);
-    memory.keep_frames = false;
-    memory.on_present = [&](Surface const& surface) {
+    run_clock(ticks, [&](Surface const& surface) {
         opened.value->present(surface);
         std::string const out = pty.take_output();
         f.replayed = f.replayed && screen.replay(out);
@@ -133,16 +194,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
                     f.tick_cells += shown.at(c, r) == screen.at(c, r) ? 0 : 1;
         shown = screen.screen();
         ++f.frames;
-    };
-    memory.press(' ', std::chrono::seconds(ticks));
-
-    console::use_clock(&clock);
-    use_display_opener(memory_display_opener(memory));
-    std::FILE* const closing = std::freopen("/dev/null", "w", stdout);
-    dos_clock_main();
-    use_display_opener({});
-    console::use_clock(nullptr);
-    (void)closing;
+    });
     opened.value.reset();
     return f;
 }
@@ -163,11 +215,11 @@ int main(int argc, char** argv)
     std::fprintf(report, "%-16s %-8s %-8s %6s %10s %10s %9s %9s %9s %7s\n", "TERM", "cells", "mode", "frames",
         "start B", "start need", "frame B", "need", "changed", "ratio");
     bool within = true;
-    struct Size {
+    struct TermSize {
         int columns, rows;
     };
-    for (char const* term : { "xterm-256color", "tmux-256color" }) {
-        for (Size const size : { Size { 160, 50 }, Size { 80, 24 }, Size { 40, 12 } }) {
+    for (char const* term : { "xterm-256color", "tmux-256color", "mlterm", "xterm-kitty" }) {
+        for (TermSize const size : { TermSize { 160, 50 }, TermSize { 80, 24 }, TermSize { 40, 12 } }) {
             Figures const f = measure(term, size.columns, size.rows, ticks);
             std::string const cells = std::to_string(size.columns) + "x" + std::to_string(size.rows);
             if (f.frames == 0) {
@@ -180,7 +232,12 @@ int main(int argc, char** argv)
                 cells.c_str(), f.mode.c_str(), tick_frames, f.first_bytes, f.first_need,
                 double(f.tick_bytes) / double(tick_frames), double(f.tick_need) / double(tick_frames),
                 double(f.tick_cells) / double(tick_frames), r, f.replayed ? "" : "  (output not understood)");
-            within = within && f.replayed && r <= 2.0;
+            // A tick a second: at 80 x 24 the pixel modes stay within 10 KB/s.
+            bool const fast = f.mode != "symbols" && size.columns == 80 && size.rows == 24
+                && double(f.tick_bytes) / double(tick_frames) > 10240;
+            if (fast)
+                std::fprintf(report, "%-16s %-8s MORE than 10 KB a tick\n", term, cells.c_str());
+            within = within && f.replayed && r <= 2.0 && !fast;
         }
     }
     std::fprintf(report, "%s\n", within ? "within twice the need" : "MORE than twice the need");

@@ -21,8 +21,4 @@ using TermInfoHandle = std::unique_ptr<ChafaTermInfo, ChafaUnref>;
 // The terminal's sequences as libchafa knows them from the environment.
 TermInfoHandle detected_term_info(char** environment);
 
-// The same, with whatever is missing taken from libchafa's fallback: some
-// entries lack sequences that image output needs.
-TermInfoHandle printing_term_info(char** environment);
-
 }

@@ -25,9 +25,8 @@ std::uint8_t nearest_palette_index(std::uint32_t rgb)
     return best;
 }
 
-ChafaPicture::ChafaPicture(TerminalCapabilities caps, TermInfoHandle term_info)
+ChafaPicture::ChafaPicture(TerminalCapabilities caps)
     : m_caps(caps)
-    , m_term_info(std::move(term_info))
 {
     // One thread, as the program has; it also makes the output repeatable.
     chafa_set_n_threads(1);
@@ -40,60 +39,31 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
     if (cell_pixels.width > 0 && cell_pixels.height > 0)
         chafa_canvas_config_set_cell_geometry(config.get(), cell_pixels.width, cell_pixels.height);
 
-    switch (m_caps.mode) {
-    case PictureMode::symbols: {
-        chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-        // Full colour inside chafa: its blends only guide the choice of
-        // the cell's palette colours (see symbols()).
-        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        // Each cell from its own pixels only (no dither spreading errors,
-        // no picture-wide preparation), so that a block of cells converts
-        // the same on its own as within the whole picture.
-        chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-        chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-        SymbolMapHandle symbols(chafa_symbol_map_new());
-        if (m_caps.unicode) {
-            chafa_symbol_map_add_by_tags(
-                symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-            chafa_symbol_map_remove_by_tags(symbols.get(),
-                static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
-        } else {
-            chafa_symbol_map_add_by_tags(symbols.get(), CHAFA_SYMBOL_TAG_ASCII);
-        }
-        chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
-        break;
+    chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
+    // Full colour inside chafa: its blends only guide the choice of
+    // the cell's palette colours (see symbols()).
+    chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+    // Each cell from its own pixels only (no dither spreading errors,
+    // no picture-wide preparation), so that a block of cells converts
+    // the same on its own as within the whole picture.
+    chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
+    SymbolMapHandle symbols(chafa_symbol_map_new());
+    if (m_caps.unicode) {
+        chafa_symbol_map_add_by_tags(
+            symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(
+            symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+    } else {
+        chafa_symbol_map_add_by_tags(symbols.get(), CHAFA_SYMBOL_TAG_ASCII);
     }
-    case PictureMode::sixel:
-        chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SIXELS);
-        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        break;
-    case PictureMode::kitty:
-        chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_KITTY);
-        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        break;
-    }
+    chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
     m_canvas.reset(chafa_canvas_new(config.get()));
     m_config = std::move(config);
     m_cells = cells;
     m_block_canvases.clear();
     m_across = {};
     m_down = {};
-}
-
-void ChafaPicture::load(Surface const& surface)
-{
-    m_rgba.resize(static_cast<std::size_t>(surface.width()) * static_cast<std::size_t>(surface.height()) * 4);
-    std::uint8_t const* index = surface.data();
-    std::uint8_t* out = m_rgba.data();
-    for (std::size_t i = 0, n = surface.pixels().size(); i < n; ++i) {
-        Rgb const c = default_palette[index[i] & 0x0F];
-        *out++ = c.r;
-        *out++ = c.g;
-        *out++ = c.b;
-        *out++ = 0xFF;
-    }
-    chafa_canvas_draw_all_pixels(m_canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, m_rgba.data(),
-        surface.width(), surface.height(), surface.width() * 4);
 }
 
 namespace {
@@ -344,17 +314,6 @@ void ChafaPicture::update_symbols(
         int const columns = std::min(m_cells.width, (last - first + step - 1) / step * step);
         convert_cells(grid, surface, std::min(first, m_cells.width - columns), row, columns, 1);
     }
-}
-
-std::string ChafaPicture::pixels(Surface const& surface)
-{
-    if (!m_canvas || !m_term_info)
-        return {};
-    load(surface);
-    GString* printed = chafa_canvas_print(m_canvas.get(), m_term_info.get());
-    std::string out(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    return out;
 }
 
 }

@@ -13,12 +13,11 @@
 
 namespace graphics::displays {
 
-// Turns an indexed picture into terminal output with libchafa: cells of
-// symbols in palette colours, or sixel / kitty image data.
+// Turns an indexed picture into cells of symbols in palette colours with
+// libchafa. (The pixel modes have encoders of their own.)
 class ChafaPicture {
 public:
-    // `term_info` is needed for the pixel modes; symbols do without.
-    ChafaPicture(TerminalCapabilities, TermInfoHandle term_info);
+    explicit ChafaPicture(TerminalCapabilities);
 
     // The box of cells to fill and the size of one cell in pixels.
     void set_geometry(Size cells, Size cell_pixels);
@@ -29,8 +28,6 @@ public:
     // `before` can affect. `grid` holds the cells of `before` (from
     // symbols() or this); the result equals symbols(surface).
     void update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before);
-    // Image data to print with the cursor at the box's top-left cell.
-    std::string pixels(Surface const&);
 
     PictureMode mode() const { return m_caps.mode; }
 
@@ -47,18 +44,15 @@ private:
         int source = 0;
     };
 
-    void load(Surface const&);
     void prepare_scale(Surface const&);
     void scale_cells(Surface const&, int column, int row, int columns, int rows);
     ChafaCanvas* canvas_for(int columns, int rows);
     void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
 
     TerminalCapabilities m_caps;
-    TermInfoHandle m_term_info;
     CanvasConfigHandle m_config;
     CanvasHandle m_canvas;
     Size m_cells;
-    std::vector<std::uint8_t> m_rgba;
     // Symbols: the picture scaled to exactly 8 × 8 pixels a cell, which
     // chafa then takes 1:1, so any block of cells converts on its own.
     Axis m_across;

@@ -1,6 +1,7 @@
 #include "terminal_display.h"
 
 #include "keys.h"
+#include "kitty_image.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,9 +15,6 @@ extern char** environ;
 namespace graphics::displays {
 
 namespace {
-
-    // Kitty keeps every image it was sent; drop them all on the way out.
-    constexpr std::string_view kitty_forget_images = "\x1b_Ga=d,d=A\x1b\\";
 
     std::string cursor_to(int column, int row)
     {
@@ -40,13 +38,14 @@ Opened<TerminalDisplay> TerminalDisplay::open(int width, int height, int input_f
         && size.ws_row > 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0;
     TerminalCapabilities const caps = detect_capabilities(environ, cell_pixels_known);
 
-    auto opened = TerminalSession::begin(
-        input_fd, output_fd, caps.mode == PictureMode::kitty ? kitty_forget_images : std::string_view {});
+    // Kitty keeps the image it was sent: drop it on the way out.
+    std::string const forget = caps.mode == PictureMode::kitty ? KittyImage::forget() : std::string();
+    auto opened = TerminalSession::begin(input_fd, output_fd, forget);
     if (!opened.value)
         return { nullptr, opened.problem };
 
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value),
-        ChafaPicture(caps, printing_term_info(environ)), Size { width, height }, input_fd, output_fd));
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(
+        std::move(opened.value), ChafaPicture(caps), Size { width, height }, input_fd, output_fd));
     return { std::move(display), {} };
 }
 
@@ -81,7 +80,10 @@ void TerminalDisplay::measure()
     if (m_picture.mode() != PictureMode::symbols && room.height > 1)
         room.height -= 1;
     m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
-    m_picture.set_geometry({ m_box.columns, m_box.rows }, m_cell_pixels);
+    if (m_picture.mode() == PictureMode::symbols)
+        m_picture.set_geometry({ m_box.columns, m_box.rows }, m_cell_pixels);
+    else if (m_picture.mode() == PictureMode::sixel)
+        m_sixel.set_geometry(m_picture_size, { m_box.columns, m_box.rows }, m_cell_pixels);
     m_shown.reset();
 }
 
@@ -109,15 +111,28 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
         CellGrid grid = m_picture.symbols(surface);
         m_out.write(encode_changes(m_shown ? &*m_shown : nullptr, grid, m_box.column, m_box.row));
         m_shown = std::move(grid);
-    } else {
-        if (before && *before == surface)
-            return;
-        std::string frame = cursor_to(m_box.column, m_box.row);
-        if (m_picture.mode() == PictureMode::kitty)
-            frame.insert(0, kitty_forget_images);
-        frame += m_picture.pixels(surface);
-        m_out.write(frame);
+        return;
     }
+    if (before && *before == surface)
+        return;
+    // Pixel modes send the picture whole only at the start and after a
+    // resize; afterwards only what changed.
+    bool const since = before && before->width() == surface.width() && before->height() == surface.height();
+    std::string frame;
+    if (m_picture.mode() == PictureMode::kitty) {
+        if (since)
+            frame = KittyImage::changes(before->pixels(), surface);
+        else
+            frame = cursor_to(m_box.column, m_box.row)
+                + KittyImage::whole(surface, { m_box.columns, m_box.rows });
+    } else if (since) {
+        for (SixelPicture::Rows const rows : m_sixel.changed(before->pixels(), surface))
+            frame += cursor_to(m_box.column, m_box.row + rows.first)
+                + m_sixel.band(surface, rows.first, rows.count);
+    } else {
+        frame = cursor_to(m_box.column, m_box.row) + m_sixel.band(surface, 0, m_box.rows);
+    }
+    m_out.write(frame);
 }
 
 void TerminalDisplay::present(Surface const& surface)

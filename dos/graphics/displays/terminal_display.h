@@ -3,6 +3,7 @@
 #include "cell_grid.h"
 #include "chafa_picture.h"
 #include "layout.h"
+#include "sixel_picture.h"
 #include "terminal_session.h"
 #include "terminal_writer.h"
 
@@ -44,6 +45,7 @@ private:
     int m_output_fd;
     TerminalWriter m_out;
     ChafaPicture m_picture;
+    SixelPicture m_sixel;
     Size m_picture_size;
     Size m_terminal_cells;
     Size m_cell_pixels;

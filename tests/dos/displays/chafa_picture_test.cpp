@@ -23,7 +23,7 @@ namespace {
 
 ChafaPicture symbols_picture(bool unicode, Size cells)
 {
-    ChafaPicture picture({ PictureMode::symbols, unicode }, nullptr);
+    ChafaPicture picture({ PictureMode::symbols, unicode });
     picture.set_geometry(cells, {});
     return picture;
 }

@@ -1,6 +1,8 @@
 #include "terminal_display.h"
 
 #include "keys.h"
+#include "kitty_image.h"
+#include "pixel_decoders.h"
 #include "pty.h"
 #include "steady_clock.h"
 #include "virtual_terminal.h"
@@ -57,7 +59,7 @@ Surface face()
 // What the display should show for `surface` in `box`, drawn from scratch.
 VirtualTerminal expected_screen(Surface const& surface, Size terminal, CellBox box)
 {
-    ChafaPicture picture({ PictureMode::symbols, true }, nullptr);
+    ChafaPicture picture({ PictureMode::symbols, true });
     picture.set_geometry({ box.columns, box.rows }, {});
     VirtualTerminal screen(terminal.width, terminal.height);
     screen.replay(encode_changes(nullptr, picture.symbols(surface), box.column, box.row));
@@ -162,6 +164,43 @@ TEST_F(TerminalDisplayTest, AnUnchangedPictureCostsNoOutputInPixelModeEither)
     surface.set(10, 10, 14);
     display->present(surface);
     EXPECT_NE(pty.take_output(), "");
+}
+
+TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
+{
+    ::setenv("TERM", "xterm-kitty", 1);
+    Pty pty(80, 24);
+    pty.set_size(80, 24, 800, 480);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    ASSERT_EQ(display->mode(), PictureMode::kitty);
+    pty.take_output();
+
+    Surface surface = face();
+    display->present(surface);
+    auto const first = read_kitty(pty.take_output());
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 1u);
+    Surface shown(640, 480);
+    ASSERT_TRUE(apply_kitty(first->front(), shown));
+
+    for (int tick = 0; tick < 5; ++tick) {
+        for (int y = 50 + tick * 30; y < 200; ++y)
+            surface.set(200 + tick, y, static_cast<std::uint8_t>(9 + tick));
+        display->present(surface);
+        std::string const out = pty.take_output();
+        auto const edits = read_kitty(out);
+        ASSERT_TRUE(edits);
+        ASSERT_FALSE(edits->empty());
+        for (KittyCommand const& edit : *edits) {
+            EXPECT_EQ(edit.keys.find("a=f"), 0u) << edit.keys; // no delete, no second image
+            ASSERT_TRUE(apply_kitty(edit, shown));
+        }
+        EXPECT_EQ(shown, surface);
+        EXPECT_LT(out.size(), 2000u);
+    }
+    display.reset();
+    EXPECT_EQ(pty.take_output(), KittyImage::forget() + std::string(restore_sequence));
 }
 
 TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)

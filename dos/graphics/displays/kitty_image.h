@@ -1,0 +1,41 @@
+#pragma once
+
+#include "damage.h"
+#include "layout.h"
+
+#include "graphics/surface.h"
+
+#include <string>
+#include <vector>
+
+namespace graphics::displays {
+
+// The picture as one image that a terminal speaking kitty's graphics protocol
+// keeps: sent once whole, zlib-compressed at its own pixel size and scaled by
+// the terminal to a box of cells; afterwards only the parts that changed are
+// written into it in place, so the terminal never shows it half sent or gone.
+class KittyImage {
+public:
+    // The number the image has in the terminal, and the sequence that drops it.
+    static constexpr unsigned id = 0x1D0C;
+    static std::string forget();
+
+    // The whole picture, placed with the cursor at the box's top-left cell
+    // (which the cursor does not leave). It replaces an image sent before.
+    static std::string whole(Surface const&, Size cells);
+
+    // The pixels that differ from `before` written into the image sent
+    // before, in bands of rows each as wide as its changes.
+    static std::string changes(std::vector<std::uint8_t> const& before, Surface const&);
+
+    // The rectangles changes() writes for these row changes.
+    static std::vector<PixelRect> bands(std::vector<RowChange> const&);
+
+    // One rectangle of the picture as a frame edit.
+    static std::string edit(Surface const&, PixelRect);
+};
+
+// Standard base64 with padding.
+std::string base64(std::string_view);
+
+}

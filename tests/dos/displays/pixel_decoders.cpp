@@ -1,0 +1,221 @@
+#include "pixel_decoders.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+
+using namespace graphics;
+
+namespace {
+
+std::optional<std::string> unbase64(std::string const& text)
+{
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=')
+            break;
+        else
+            return std::nullopt;
+        bits = bits << 6 | static_cast<std::uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> inflate_all(std::string const& data)
+{
+    std::string out(1 << 20, '\0');
+    for (;;) {
+        uLongf length = static_cast<uLongf>(out.size());
+        int const result = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+            reinterpret_cast<Bytef const*>(data.data()), static_cast<uLong>(data.size()));
+        if (result == Z_OK) {
+            out.resize(length);
+            return out;
+        }
+        if (result != Z_BUF_ERROR)
+            return std::nullopt;
+        out.resize(out.size() * 2);
+    }
+}
+
+// The palette colour within `slack` of each value (sixel colours come in
+// whole percents).
+std::optional<std::uint8_t> palette_index(int r, int g, int b, int slack = 0)
+{
+    for (std::size_t i = 0; i < default_palette.size(); ++i)
+        if (std::abs(default_palette[i].r - r) <= slack && std::abs(default_palette[i].g - g) <= slack
+            && std::abs(default_palette[i].b - b) <= slack)
+            return static_cast<std::uint8_t>(i);
+    return std::nullopt;
+}
+
+}
+
+std::optional<std::vector<KittyCommand>> read_kitty(std::string const& output)
+{
+    std::vector<KittyCommand> commands;
+    std::string payload;
+    bool open = false;
+    std::size_t at = 0;
+    while ((at = output.find("\x1b_G", at)) != std::string::npos) {
+        std::size_t const end = output.find("\x1b\\", at);
+        if (end == std::string::npos)
+            return std::nullopt;
+        std::string const body = output.substr(at + 3, end - at - 3);
+        at = end + 2;
+        std::size_t const semicolon = body.find(';');
+        std::string const keys = body.substr(0, semicolon);
+        if (!open) {
+            commands.push_back({ keys, {} });
+            payload.clear();
+        }
+        if (semicolon != std::string::npos)
+            payload += body.substr(semicolon + 1);
+        open = keys.find("m=1") != std::string::npos;
+        if (!open) {
+            auto const raw = unbase64(payload);
+            if (!raw)
+                return std::nullopt;
+            KittyCommand& command = commands.back();
+            if (command.keys.find("o=z") != std::string::npos) {
+                auto const plain = inflate_all(*raw);
+                if (!plain)
+                    return std::nullopt;
+                command.data = *plain;
+            } else {
+                command.data = *raw;
+            }
+        }
+    }
+    if (open)
+        return std::nullopt;
+    return commands;
+}
+
+long kitty_key(KittyCommand const& command, char const* key)
+{
+    std::string const wanted = std::string(key) + "=";
+    std::size_t at = 0;
+    while (at < command.keys.size()) {
+        std::size_t const comma = command.keys.find(',', at);
+        std::string const item
+            = command.keys.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (item.rfind(wanted, 0) == 0)
+            return std::strtol(item.c_str() + wanted.size(), nullptr, 10);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return -1;
+}
+
+bool apply_kitty(KittyCommand const& command, Surface& picture)
+{
+    if (kitty_key(command, "f") != 24)
+        return false;
+    long const x = std::max(0L, kitty_key(command, "x"));
+    long const y = std::max(0L, kitty_key(command, "y"));
+    long const w = kitty_key(command, "s");
+    long const h = kitty_key(command, "v");
+    if (w <= 0 || h <= 0 || command.data.size() != static_cast<std::size_t>(w * h * 3))
+        return false;
+    for (long j = 0; j < h; ++j)
+        for (long i = 0; i < w; ++i) {
+            auto const* p = reinterpret_cast<unsigned char const*>(command.data.data()) + (j * w + i) * 3;
+            auto const index = palette_index(p[0], p[1], p[2]);
+            if (!index || !picture.contains(int(x + i), int(y + j)))
+                return false;
+            picture.set(int(x + i), int(y + j), *index);
+        }
+    return true;
+}
+
+bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
+{
+    if (image.rfind("\x1bP", 0) != 0 || image.size() < 4 || image.substr(image.size() - 2) != "\x1b\\")
+        return false;
+    std::size_t at = image.find('q');
+    if (at == std::string::npos)
+        return false;
+    ++at;
+    auto number = [&]() {
+        int n = 0;
+        while (at < image.size() && image[at] >= '0' && image[at] <= '9')
+            n = n * 10 + (image[at++] - '0');
+        return n;
+    };
+    std::map<int, std::uint8_t> registers;
+    int colour = -1, x = 0, band = 0;
+    while (at < image.size() - 2) {
+        char const c = image[at];
+        if (c == '"') { // raster attributes
+            ++at;
+            for (int i = 0; i < 4; ++i) {
+                number();
+                if (at < image.size() && image[at] == ';')
+                    ++at;
+            }
+        } else if (c == '#') {
+            ++at;
+            int const n = number();
+            if (image[at] == ';') {
+                ++at;
+                int v[4];
+                for (int i = 0; i < 4; ++i) {
+                    v[i] = number();
+                    if (i < 3 && image[at++] != ';')
+                        return false;
+                }
+                auto const scale = [](int p) { return (p * 255 + 50) / 100; };
+                auto const index = palette_index(scale(v[1]), scale(v[2]), scale(v[3]), 3);
+                if (v[0] != 2 || !index)
+                    return false;
+                registers[n] = *index;
+            }
+            if (!registers.count(n))
+                return false;
+            colour = registers[n];
+        } else if (c == '$') {
+            x = 0;
+            ++at;
+        } else if (c == '-') {
+            x = 0;
+            band += 6;
+            ++at;
+        } else {
+            int repeat = 1;
+            if (c == '!') {
+                ++at;
+                repeat = number();
+            }
+            char const sixel = image[at++];
+            if (sixel < '?' || sixel > '~' || colour < 0)
+                return false;
+            for (int r = 0; r < repeat; ++r, ++x)
+                for (int bit = 0; bit < 6; ++bit)
+                    if ((sixel - '?') & (1 << bit))
+                        picture.set(left + x, top + band + bit, static_cast<std::uint8_t>(colour));
+        }
+    }
+    return true;
+}

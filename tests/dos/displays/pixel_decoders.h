@@ -1,0 +1,26 @@
+#pragma once
+
+#include "graphics/surface.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Just enough of a terminal to read back what the pixel encoders write:
+// kitty graphics commands (a whole image and frame edits, zlib and base64)
+// and sixel images, each into a picture of palette colour numbers.
+struct KittyCommand {
+    std::string keys; // "a=f,r=1,...", from the first chunk
+    std::string data; // the decoded, uncompressed payload
+};
+// Every command in `output`, chunks joined; nothing when it is malformed.
+std::optional<std::vector<KittyCommand>> read_kitty(std::string const& output);
+// The value of one key of a command, or -1.
+long kitty_key(KittyCommand const&, char const* key);
+// Applies a whole image (a=T) or an edit (a=f) in 24-bit RGB to `picture`.
+bool apply_kitty(KittyCommand const&, graphics::Surface& picture);
+
+// Paints one sixel image onto `picture` with its top-left at (left, top);
+// pixels no colour sets are left alone. False when it is malformed or its
+// colour registers are not palette colours.
+bool apply_sixel(std::string const& image, graphics::Surface& picture, int left, int top);
