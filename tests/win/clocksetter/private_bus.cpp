@@ -15,7 +15,7 @@ namespace {
 
 }
 
-PrivateBus::PrivateBus(bool activatableTimedated)
+PrivateBus::PrivateBus(bool activatableTimedated, const QStringList& includes)
 {
     if (!m_dir.isValid()) {
         m_error = "no temporary folder";
@@ -28,6 +28,9 @@ PrivateBus::PrivateBus(bool activatableTimedated)
         writeFile(m_dir.filePath("services/org.freedesktop.timedate1.service"),
             "[D-BUS Service]\nName=org.freedesktop.timedate1\nExec=/bin/false\n");
     }
+    QByteArray included;
+    for (const QString& include : includes)
+        included += "  <include>" + include.toUtf8() + "</include>\n";
     const QByteArray config
         = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -41,7 +44,7 @@ PrivateBus::PrivateBus(bool activatableTimedated)
           "    <allow eavesdrop=\"true\"/>\n"
           "    <allow own=\"*\"/>\n"
           "  </policy>\n"
-          "</busconfig>\n";
+        + included + "</busconfig>\n";
     const QString configPath = m_dir.filePath("bus.conf");
     if (!writeFile(configPath, config)) {
         m_error = "cannot write " + configPath;

@@ -3,17 +3,19 @@
 // A dbus-daemon of the test's own on a unix socket in a fresh temporary
 // folder, allowing everything. With `activatableTimedated`, the bus also
 // claims it can start org.freedesktop.timedate1 — by running /bin/false,
-// so that the start always fails.
+// so that the start always fails. `includes` are bus configuration files
+// added to its own (a service's policy file, as the system bus has it).
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace clocksetter_test {
 
 class PrivateBus {
 public:
-    explicit PrivateBus(bool activatableTimedated = false);
+    explicit PrivateBus(bool activatableTimedated = false, const QStringList& includes = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
