@@ -134,7 +134,10 @@ bool PictureWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::Close)
         m_keys.push_back(key_window_closed);
-    return QRasterWindow::event(event);
+    bool const handled = QRasterWindow::event(event);
+    if (event->type() == QEvent::Expose && isExposed() && on_exposed)
+        on_exposed();
+    return handled;
 }
 
 }

@@ -8,6 +8,7 @@
 #include <QRasterWindow>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace graphics::displays {
@@ -22,6 +23,9 @@ public:
     void show_picture(Surface const&);
 
     int scale() const;
+
+    // Called when the window system first shows the window, if set.
+    std::function<void()> on_exposed;
 
 protected:
     void paintEvent(QPaintEvent*) override;

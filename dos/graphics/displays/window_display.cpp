@@ -74,17 +74,46 @@ WindowDisplay::WindowDisplay(int width, int height, std::string const& platform,
     Size const picture { width, height };
     m_window = std::make_unique<PictureWindow>(picture, m_keys);
     m_window->setTitle(QString::fromStdString(m_program_name));
-    int k = 1;
-    if (QScreen const* screen = QGuiApplication::primaryScreen()) {
-        QSize const room = screen->availableGeometry().size();
-        k = whole_scale(picture, { room.width(), room.height() });
-    }
+    int const k = fitting_scale(picture, {});
     m_window->resize(width * k, height * k);
     m_window->show();
     m_window->requestActivate();
     if (!g_exit_watched)
         g_exit_watched = std::atexit(leave_quietly_at_exit) == 0;
     process_events();
+
+    // The window manager's frame is known once it has taken the window and
+    // shown it; the window then shrinks if its frame would not fit.
+    wait_until_exposed();
+    QMargins const frame = m_window->frameMargins();
+    if (int const framed = fitting_scale(picture, frame); framed < k)
+        m_window->resize(width * framed, height * framed);
+    process_events();
+}
+
+int WindowDisplay::fitting_scale(Size picture, QMargins frame)
+{
+    QScreen const* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 1;
+    QSize const room = screen->availableGeometry().size()
+        - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    return whole_scale(picture, { room.width(), room.height() });
+}
+
+void WindowDisplay::wait_until_exposed()
+{
+    if (m_window->isExposed())
+        return;
+    // A window that is never shown (started minimized, say) keeps its size.
+    QEventLoop loop;
+    m_window->on_exposed = [&loop] { loop.quit(); };
+    QTimer::singleShot(std::chrono::seconds(2), &loop, &QEventLoop::quit);
+    {
+        Processing const processing;
+        loop.exec();
+    }
+    m_window->on_exposed = nullptr;
 }
 
 WindowDisplay::~WindowDisplay()

@@ -10,6 +10,7 @@
 #include <string>
 
 class QGuiApplication;
+class QMargins;
 
 namespace graphics::displays {
 
@@ -39,6 +40,11 @@ public:
 
 private:
     WindowDisplay(int width, int height, std::string const& platform, std::string const& name);
+
+    // The largest whole factor at which the window and a frame of `frame`
+    // around it fit the screen's available area.
+    static int fitting_scale(Size picture, QMargins frame);
+    void wait_until_exposed();
 
     // Qt keeps references to argc and argv for the application's lifetime.
     std::string m_program_name;
