@@ -30,11 +30,11 @@ namespace {
         return { std::move(opened.value), opened.problem };
     }
 
-    DisplayChoice try_terminal(int width, int height, bool forced)
+    DisplayChoice try_terminal(int width, int height, bool forced, std::optional<PictureMode> picture)
     {
         if (!::isatty(STDOUT_FILENO))
             return { nullptr, forced ? "standard output is not a terminal" : std::string() };
-        auto opened = TerminalDisplay::open(width, height);
+        auto opened = TerminalDisplay::open(width, height, STDIN_FILENO, STDOUT_FILENO, picture);
         return { std::move(opened.value), opened.problem };
     }
 
@@ -67,7 +67,7 @@ DisplayChoice open_display(DisplaySettings const& settings, int width, int heigh
     for (DisplayKind const kind : request.order) {
         DisplayChoice attempt = kind == DisplayKind::window
             ? try_window(width, height, request.forced, settings.name)
-            : try_terminal(width, height, request.forced);
+            : try_terminal(width, height, request.forced, request.picture);
         if (attempt.value)
             return { std::move(attempt.value), {} };
         if (!attempt.problem.empty()) {

@@ -7,15 +7,21 @@ namespace graphics::displays {
 DisplayRequest parse_display_request(std::string const& variable, char const* value)
 {
     if (!value || !*value)
-        return { { DisplayKind::window, DisplayKind::terminal }, false, {} };
+        return { { DisplayKind::window, DisplayKind::terminal }, false, {}, {} };
     std::string_view const chosen = value;
     if (chosen == "window")
-        return { { DisplayKind::window }, true, {} };
+        return { { DisplayKind::window }, true, {}, {} };
     if (chosen == "terminal")
-        return { { DisplayKind::terminal }, true, {} };
+        return { { DisplayKind::terminal }, true, {}, {} };
+    constexpr std::string_view terminal_with = "terminal:";
+    if (chosen.starts_with(terminal_with)) {
+        if (auto const mode = picture_mode_named(chosen.substr(terminal_with.size())))
+            return { { DisplayKind::terminal }, true, {}, mode };
+    }
     return { {}, false,
         variable + "=\"" + std::string(chosen) + "\" names no display; use " + variable + "=window or "
-            + variable + "=terminal" };
+            + variable + "=terminal (or terminal:symbols, terminal:sixel, terminal:kitty)",
+        {} };
 }
 
 }

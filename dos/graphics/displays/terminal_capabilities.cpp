@@ -27,17 +27,29 @@ bool locale_is_utf8(char const* lc_all, char const* lc_ctype, char const* lang)
     return lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
 }
 
-TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known)
-{
-    TerminalCapabilities caps;
-    auto const value = [environment](char const* name) -> char const* {
+namespace {
+
+    char const* value(char** environment, char const* name)
+    {
         std::size_t const length = std::strlen(name);
         for (char** entry = environment; entry && *entry; ++entry)
             if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
                 return *entry + length + 1;
         return nullptr;
-    };
-    caps.unicode = locale_is_utf8(value("LC_ALL"), value("LC_CTYPE"), value("LANG"));
+    }
+
+    bool unicode_in(char** environment)
+    {
+        return locale_is_utf8(
+            value(environment, "LC_ALL"), value(environment, "LC_CTYPE"), value(environment, "LANG"));
+    }
+
+}
+
+TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known)
+{
+    TerminalCapabilities caps;
+    caps.unicode = unicode_in(environment);
 
     TermInfoHandle const info = detected_term_info(environment);
     if (cell_pixels_known && info) {
@@ -47,6 +59,41 @@ TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_kn
             caps.mode = PictureMode::sixel;
     }
     return caps;
+}
+
+bool inside_multiplexer(char** environment)
+{
+    auto const set = [environment](char const* name) {
+        char const* v = value(environment, name);
+        return v && *v;
+    };
+    std::string_view const term = value(environment, "TERM") ? value(environment, "TERM") : "";
+    return set("TMUX") || set("STY") || term.starts_with("screen") || term.starts_with("tmux");
+}
+
+TerminalCapabilities choose_capabilities(char** environment, std::optional<PictureMode> forced,
+    TerminalReplies const* replies, bool cell_pixels_known)
+{
+    if (forced)
+        return { *forced, unicode_in(environment) };
+    if (inside_multiplexer(environment))
+        return { PictureMode::symbols, unicode_in(environment) };
+    if (!replies)
+        return detect_capabilities(environment, cell_pixels_known);
+    TerminalCapabilities caps { PictureMode::symbols, unicode_in(environment) };
+    if (cell_pixels_known && replies->kitty)
+        caps.mode = PictureMode::kitty;
+    else if (cell_pixels_known && replies->sixel)
+        caps.mode = PictureMode::sixel;
+    return caps;
+}
+
+std::optional<PictureMode> picture_mode_named(std::string_view name)
+{
+    for (PictureMode const mode : { PictureMode::symbols, PictureMode::sixel, PictureMode::kitty })
+        if (name == describe(mode))
+            return mode;
+    return std::nullopt;
 }
 
 std::string describe(PictureMode mode)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "terminal_query.h"
+
+#include <optional>
 #include <string>
 
 namespace graphics::displays {
@@ -22,6 +25,19 @@ bool locale_is_utf8(char const* lc_all, char const* lc_ctype, char const* lang);
 // of terminals. Pixel modes also need the size of a cell in pixels.
 TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known);
 
+// Whether the terminal is one a multiplexer (tmux, GNU screen) makes: those
+// pass no pixels through, whatever the terminal around them has.
+bool inside_multiplexer(char** environment);
+
+// The mode to draw in: `forced` when given; inside a multiplexer symbols;
+// else what the terminal said when asked (`replies`, null when it was not
+// asked or did not answer); else libchafa's database. Pixel modes, unless
+// forced, need the size of a cell in pixels.
+TerminalCapabilities choose_capabilities(char** environment, std::optional<PictureMode> forced,
+    TerminalReplies const* replies, bool cell_pixels_known);
+
 std::string describe(PictureMode);
+// The mode a name (symbols, sixel, kitty) stands for.
+std::optional<PictureMode> picture_mode_named(std::string_view);
 
 }

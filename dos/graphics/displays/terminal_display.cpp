@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -23,7 +24,39 @@ namespace {
 
 }
 
-Opened<TerminalDisplay> TerminalDisplay::open(int width, int height, int input_fd, int output_fd)
+namespace {
+
+    // Long enough for a terminal over a slow link; a terminal that never
+    // answers costs this once, at the start.
+    constexpr std::chrono::milliseconds reply_deadline { 400 };
+
+    Size cell_pixels_of(int output_fd)
+    {
+        winsize size {};
+        if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0
+            || size.ws_xpixel == 0 || size.ws_ypixel == 0)
+            return {};
+        return { size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row };
+    }
+
+    bool same_terminal(int input_fd, int output_fd)
+    {
+        struct stat in {
+        }, out {};
+        return ::isatty(input_fd) && ::isatty(output_fd) && ::fstat(input_fd, &in) == 0
+            && ::fstat(output_fd, &out) == 0 && in.st_rdev == out.st_rdev;
+    }
+
+    bool input_waiting(int input_fd)
+    {
+        pollfd in { input_fd, POLLIN, 0 };
+        return ::poll(&in, 1, 0) > 0;
+    }
+
+}
+
+Opened<TerminalDisplay> TerminalDisplay::open(
+    int width, int height, int input_fd, int output_fd, std::optional<PictureMode> forced)
 {
     if (!::isatty(output_fd))
         return { nullptr, "the output is not a terminal" };
@@ -33,30 +66,53 @@ Opened<TerminalDisplay> TerminalDisplay::open(int width, int height, int input_f
             std::string("the terminal cannot place its cursor (TERM=") + (term ? term : "")
                 + "), so it cannot show the picture" };
 
-    winsize size {};
-    bool const cell_pixels_known = ::ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0
-        && size.ws_row > 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0;
-    TerminalCapabilities const caps = detect_capabilities(environ, cell_pixels_known);
-
-    // Kitty keeps the image it was sent: drop it on the way out.
-    std::string const forget = caps.mode == PictureMode::kitty ? KittyImage::forget() : std::string();
-    auto opened = TerminalSession::begin(input_fd, output_fd, forget);
+    auto opened = TerminalSession::begin(input_fd, output_fd);
     if (!opened.value)
         return { nullptr, opened.problem };
 
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(
-        std::move(opened.value), ChafaPicture(caps), Size { width, height }, input_fd, output_fd));
+    // The terminal is asked what it draws when it can answer here: input and
+    // output are the one terminal, and no multiplexer stands between. Keys
+    // typed ahead are left for whoever reads next, so then it is not asked.
+    Size cell_pixels = cell_pixels_of(output_fd);
+    bool const want_answers = forced ? *forced != PictureMode::symbols && cell_pixels == Size {} : true;
+    TerminalReplies replies;
+    bool asked = false;
+    if (want_answers && same_terminal(input_fd, output_fd) && !inside_multiplexer(environ)
+        && !input_waiting(input_fd)) {
+        replies = ask_terminal(input_fd, output_fd, reply_deadline);
+        asked = true;
+        // A terminal that does not know a query may have printed some of it.
+        TerminalWriter(output_fd).write("\x1b[H\x1b[2J");
+    }
+    if (cell_pixels == Size {})
+        cell_pixels = replies.cell_pixels;
+    bool const cell_pixels_known = cell_pixels != Size {};
+    TerminalCapabilities const caps = choose_capabilities(
+        environ, forced, asked && replies.answered ? &replies : nullptr, cell_pixels_known);
+    if (caps.mode != PictureMode::symbols && !cell_pixels_known)
+        return { nullptr,
+            "the terminal does not tell the size of its cells in pixels, which " + describe(caps.mode)
+                + " pictures need" };
+
+    // Kitty keeps the image it was sent: drop it on the way out.
+    if (caps.mode == PictureMode::kitty)
+        opened.value->set_extra_restore(KittyImage::forget());
+
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), ChafaPicture(caps),
+        Size { width, height }, input_fd, output_fd, cell_pixels, std::move(replies.keys)));
     return { std::move(display), {} };
 }
 
 TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, ChafaPicture picture,
-    Size picture_size, int input_fd, int output_fd)
+    Size picture_size, int input_fd, int output_fd, Size told_cell_pixels, std::string keys)
     : m_session(std::move(session))
     , m_input_fd(input_fd)
     , m_output_fd(output_fd)
     , m_out(output_fd)
     , m_picture(std::move(picture))
     , m_picture_size(picture_size)
+    , m_told_cell_pixels(told_cell_pixels)
+    , m_keys_read(std::move(keys))
 {
     measure();
 }
@@ -71,7 +127,8 @@ void TerminalDisplay::measure()
         size.ws_xpixel = size.ws_ypixel = 0;
     }
     m_terminal_cells = { size.ws_col, size.ws_row };
-    m_cell_pixels = {};
+    // The terminal's own answer when the size in pixels is missing.
+    m_cell_pixels = m_told_cell_pixels;
     if (size.ws_xpixel > 0 && size.ws_ypixel > 0)
         m_cell_pixels = { size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row };
 
@@ -150,6 +207,8 @@ void TerminalDisplay::present(Surface const& surface)
 
 bool TerminalDisplay::key_waiting()
 {
+    if (!m_keys_read.empty())
+        return true;
     pollfd in { m_input_fd, POLLIN, 0 };
     int result;
     do
@@ -161,6 +220,11 @@ bool TerminalDisplay::key_waiting()
 
 int TerminalDisplay::take_key()
 {
+    if (!m_keys_read.empty()) {
+        auto const key = static_cast<unsigned char>(m_keys_read.front());
+        m_keys_read.erase(0, 1);
+        return key;
+    }
     unsigned char byte = 0;
     for (;;) {
         ssize_t const got = ::read(m_input_fd, &byte, 1);

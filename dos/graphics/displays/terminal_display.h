@@ -21,8 +21,12 @@ namespace graphics::displays {
 class TerminalDisplay final : public Display {
 public:
     // Needs the output to be a terminal that can place the cursor; keys come
-    // from the input.
-    static Opened<TerminalDisplay> open(int width, int height, int input_fd = 0, int output_fd = 1);
+    // from the input. The picture mode is `forced`, or the best the terminal
+    // has: asked of the terminal with a short deadline, or else looked up by
+    // its name. Keys typed while it answers count as keys, though they are
+    // not left for the shell.
+    static Opened<TerminalDisplay> open(int width, int height, int input_fd = 0, int output_fd = 1,
+        std::optional<PictureMode> forced = std::nullopt);
 
     void present(Surface const&) override;
     bool key_waiting() override;
@@ -32,8 +36,8 @@ public:
     PictureMode mode() const { return m_picture.mode(); }
 
 private:
-    TerminalDisplay(
-        std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd);
+    TerminalDisplay(std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd,
+        Size told_cell_pixels, std::string keys);
 
     void measure();
     // `before`: the picture shown last, when the screen still shows it.
@@ -49,6 +53,8 @@ private:
     Size m_picture_size;
     Size m_terminal_cells;
     Size m_cell_pixels;
+    Size m_told_cell_pixels; // by the terminal, when it was asked
+    std::string m_keys_read; // typed while the terminal answered
     CellBox m_box;
     std::optional<Surface> m_last;
     std::optional<CellGrid> m_shown;

@@ -180,6 +180,21 @@ namespace {
         return moved;
     }
 
+    bool fits_restore(std::string_view extra)
+    {
+        return extra.size() + restore_sequence.size() <= g_session.restore.size();
+    }
+
+    // With the handled signals blocked.
+    void store_restore(std::string_view extra)
+    {
+        if (!extra.empty()) // an empty view may have no data at all
+            std::memcpy(g_session.restore.data(), extra.data(), extra.size());
+        std::memcpy(
+            g_session.restore.data() + extra.size(), restore_sequence.data(), restore_sequence.size());
+        g_session.restore_length = extra.size() + restore_sequence.size();
+    }
+
     // Blocks the handled signals for its lifetime, so a handler never sees
     // the state half made or half undone.
     class SignalsHeld {
@@ -211,7 +226,7 @@ Opened<TerminalSession> TerminalSession::start(
 {
     if (g_session.open)
         return { nullptr, "the terminal is already in use by this program" };
-    if (extra_restore.size() + restore_sequence.size() > g_session.restore.size())
+    if (!fits_restore(extra_restore))
         return { nullptr, "the terminal's restore sequence is too long" };
 
     int pipe_fds[2];
@@ -236,11 +251,7 @@ Opened<TerminalSession> TerminalSession::start(
     g_session.full_screen = full_screen;
     g_session.wake_write = pipe_fds[1];
     g_session.redraw = 0;
-    if (!extra_restore.empty()) // an empty view may have no data at all
-        std::memcpy(g_session.restore.data(), extra_restore.data(), extra_restore.size());
-    std::memcpy(
-        g_session.restore.data() + extra_restore.size(), restore_sequence.data(), restore_sequence.size());
-    g_session.restore_length = extra_restore.size() + restore_sequence.size();
+    store_restore(extra_restore);
 
     g_session.have_modes = ::isatty(input_fd) && ::tcgetattr(input_fd, &g_session.saved_modes) == 0;
     session->m_input_is_terminal = g_session.have_modes;
@@ -270,6 +281,15 @@ Opened<TerminalSession> TerminalSession::start(
     if (full_screen)
         write_fully(output_fd, enter_sequence.data(), enter_sequence.size());
     return { std::move(session), {} };
+}
+
+bool TerminalSession::set_extra_restore(std::string_view extra)
+{
+    if (!fits_restore(extra))
+        return false;
+    SignalsHeld const held;
+    store_restore(extra);
+    return true;
 }
 
 TerminalSession::~TerminalSession()

@@ -34,6 +34,10 @@ public:
     // Only the input's modes: nothing is written to the screen.
     static Opened<TerminalSession> begin_keys(int input_fd);
 
+    // Replaces what is written before the restore sequence; false when it
+    // is too long.
+    bool set_extra_restore(std::string_view);
+
     ~TerminalSession();
     TerminalSession(TerminalSession const&) = delete;
     TerminalSession& operator=(TerminalSession const&) = delete;

@@ -30,9 +30,28 @@ TEST(DisplayRequest, ANamedDisplayIsTheOnlyOneTried)
     }
 }
 
+TEST(DisplayRequest, TheTerminalWithItsPictureChosenByHand)
+{
+    using graphics::displays::PictureMode;
+    struct Case {
+        char const* value;
+        std::optional<PictureMode> picture;
+    };
+    for (auto const& [value, picture] :
+        { Case { "terminal", std::nullopt }, Case { "terminal:symbols", PictureMode::symbols },
+            Case { "terminal:sixel", PictureMode::sixel }, Case { "terminal:kitty", PictureMode::kitty } }) {
+        auto const request = parse_display_request("PICTURE_DISPLAY", value);
+        EXPECT_EQ(request.order, std::vector { DisplayKind::terminal }) << value;
+        EXPECT_TRUE(request.forced);
+        EXPECT_EQ(request.picture, picture) << value;
+        EXPECT_TRUE(request.problem.empty());
+    }
+}
+
 TEST(DisplayRequest, AnyOtherValueIsNamedAndNothingIsTried)
 {
-    for (char const* value : { "Window", "tty", "window ", "memory" }) {
+    for (char const* value :
+        { "Window", "tty", "window ", "memory", "terminal:", "terminal:ascii", "window:sixel" }) {
         auto const request = parse_display_request("PICTURE_DISPLAY", value);
         EXPECT_TRUE(request.order.empty()) << value;
         EXPECT_NE(request.problem.find(std::string("PICTURE_DISPLAY=\"") + value + "\""), std::string::npos)

@@ -37,7 +37,18 @@ void Pty::drain()
             continue;
         std::lock_guard lock(m_mutex);
         m_output.append(buffer, static_cast<std::size_t>(got));
+        if (!m_query.empty() && m_output.find(m_query) != std::string::npos) {
+            [[maybe_unused]] auto const written = ::write(m_master, m_reply.data(), m_reply.size());
+            m_query.clear();
+        }
     }
+}
+
+void Pty::answer(std::string const& query, std::string const& reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_query = query;
+    m_reply = reply;
 }
 
 void Pty::type(std::string const& keys)

@@ -27,6 +27,10 @@ public:
     // Waits (up to ten seconds) until the output contains `text`.
     bool wait_for(std::string const& text);
 
+    // Plays a terminal that answers: once `query` has been written to it,
+    // `reply` is typed back, as a terminal sends its replies.
+    void answer(std::string const& query, std::string const& reply);
+
 private:
     void drain();
 
@@ -36,5 +40,7 @@ private:
     std::mutex m_mutex;
     std::string m_output;
     int m_markers = 0;
+    std::string m_query;
+    std::string m_reply;
     std::thread m_reader;
 };

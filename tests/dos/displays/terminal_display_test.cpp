@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,13 +27,22 @@ protected:
     void SetUp() override
     {
         for (char const* name :
-            { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
+            { "TMUX", "STY", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
             ::unsetenv(name);
         ::setenv("TERM", "xterm-256color", 1);
         ::setenv("LANG", "C.UTF-8", 1);
     }
 
-    std::unique_ptr<TerminalDisplay> open_on(Pty& pty)
+    // The mode chosen by hand: the terminal is not asked.
+    std::unique_ptr<TerminalDisplay> open_on(Pty& pty, PictureMode mode = PictureMode::symbols)
+    {
+        auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), mode);
+        EXPECT_TRUE(opened.value) << opened.problem;
+        return std::move(opened.value);
+    }
+
+    // The mode as the terminal and the environment decide it.
+    std::unique_ptr<TerminalDisplay> open_on_asking(Pty& pty)
     {
         auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
         EXPECT_TRUE(opened.value) << opened.problem;
@@ -85,6 +95,104 @@ TEST_F(TerminalDisplayTest, NeedsATerminalThatCanPlaceItsCursor)
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
     EXPECT_EQ(pty.take_output(), ""); // nothing was sent to the terminal
+}
+
+// The terminal is asked what it draws; a pty answers as the terminals do.
+TEST_F(TerminalDisplayTest, ThePictureModeIsWhatTheTerminalSays)
+{
+    std::string const da1_sixel = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+    std::string const da1_plain = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    std::string const kitty_ok = "\x1b_Gi=31;OK\x1b\\";
+    struct Case {
+        char const* name;
+        char const* term;
+        std::string reply; // none: the terminal stays silent
+        bool pixel_size; // the pty tells the size in pixels
+        PictureMode mode;
+    };
+    for (auto const& [name, term, reply, pixel_size, mode] : {
+             Case { "sixel", "xterm-256color", da1_sixel, true, PictureMode::sixel },
+             Case { "no sixel", "xterm-256color", da1_plain, true, PictureMode::symbols },
+             Case { "kitty", "xterm-kitty", kitty_ok + "\x1b[?62;c", true, PictureMode::kitty },
+             Case { "kitty, cell told", "xterm-kitty", kitty_ok + "\x1b[6;20;10t\x1b[?62;c", false,
+                 PictureMode::kitty },
+             Case { "sixel, no cell size", "xterm-256color", da1_sixel, false, PictureMode::symbols },
+             // The answer counts over the name libchafa knows.
+             Case { "mlterm without sixel", "mlterm", da1_plain, true, PictureMode::symbols },
+             Case { "silent", "xterm-256color", "", true, PictureMode::symbols },
+             Case { "silent mlterm", "mlterm", "", true, PictureMode::sixel },
+         }) {
+        ::setenv("TERM", term, 1);
+        Pty pty(80, 24);
+        if (pixel_size)
+            pty.set_size(80, 24, 800, 480);
+        if (!reply.empty())
+            pty.answer("\x1b[c", reply);
+        auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
+        ASSERT_TRUE(opened.value) << name << ": " << opened.problem;
+        EXPECT_EQ(describe(opened.value->mode()), describe(mode)) << name;
+        EXPECT_FALSE(opened.value->key_waiting()) << name << ": a reply was left as a key";
+        EXPECT_NE(pty.take_output().find(terminal_query), std::string::npos) << name;
+    }
+}
+
+// Inside tmux or screen nothing is asked: they pass no pixels here.
+TEST_F(TerminalDisplayTest, AMultiplexerIsNotAskedAndGetsSymbols)
+{
+    for (auto const& [variable, value] : { std::pair { "TMUX", "/tmp/tmux-0/default,1,0" },
+             std::pair { "STY", "1234.pts-0.host" }, std::pair { "TERM", "screen-256color" } }) {
+        ::setenv(variable, value, 1);
+        Pty pty(80, 24);
+        pty.set_size(80, 24, 800, 480);
+        pty.answer("\x1b[c", "\x1b[?63;1;2;4;6c");
+        auto display = open_on_asking(pty);
+        ASSERT_TRUE(display) << variable;
+        EXPECT_EQ(display->mode(), PictureMode::symbols) << variable;
+        EXPECT_EQ(pty.take_output().find("\x1b[c"), std::string::npos) << variable;
+        ::unsetenv(variable);
+        ::setenv("TERM", "xterm-256color", 1);
+    }
+}
+
+// A key typed before the clock started is the shell's if the clock ends at
+// once: the terminal is not asked, and nothing is read. A key typed while
+// the terminal answers is read with the replies; it still ends the clock.
+TEST_F(TerminalDisplayTest, KeysTypedAheadOrDuringTheQuestion)
+{
+    {
+        Pty pty(80, 24);
+        termios modes {};
+        ::tcgetattr(pty.terminal(), &modes);
+        modes.c_lflag &= static_cast<tcflag_t>(~ICANON); // so that a waiting key shows
+        ::tcsetattr(pty.terminal(), TCSANOW, &modes);
+        pty.type("k");
+        pollfd in { pty.terminal(), POLLIN, 0 };
+        ASSERT_EQ(::poll(&in, 1, 5000), 1);
+        auto display = open_on_asking(pty);
+        ASSERT_TRUE(display);
+        EXPECT_EQ(pty.take_output().find("\x1b[c"), std::string::npos);
+        display.reset();
+        char key = 0;
+        ASSERT_EQ(::read(pty.terminal(), &key, 1), 1);
+        EXPECT_EQ(key, 'k');
+    }
+    {
+        Pty pty(80, 24);
+        pty.answer("\x1b[c", "q\x1b[?64;1;2c");
+        auto display = open_on_asking(pty);
+        ASSERT_TRUE(display);
+        EXPECT_TRUE(display->key_waiting());
+        EXPECT_EQ(display->take_key(), 'q');
+        EXPECT_FALSE(display->key_waiting());
+    }
+}
+
+TEST_F(TerminalDisplayTest, APixelModeChosenByHandNeedsTheCellSize)
+{
+    Pty pty(80, 24); // tells no pixel size, and does not answer
+    auto const opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), PictureMode::sixel);
+    EXPECT_FALSE(opened.value);
+    EXPECT_NE(opened.problem.find("pixels"), std::string::npos) << opened.problem;
 }
 
 TEST_F(TerminalDisplayTest, AWaitingKeyStaysUntilTaken)
@@ -148,10 +256,9 @@ TEST_F(TerminalDisplayTest, WritesOnlyWhatChangedSinceTheLastFrame)
 
 TEST_F(TerminalDisplayTest, AnUnchangedPictureCostsNoOutputInPixelModeEither)
 {
-    ::setenv("TERM", "mlterm", 1); // a sixel terminal to libchafa
     Pty pty(80, 24);
     pty.set_size(80, 24, 800, 480);
-    auto display = open_on(pty);
+    auto display = open_on(pty, PictureMode::sixel);
     ASSERT_TRUE(display);
     ASSERT_EQ(display->mode(), PictureMode::sixel);
     pty.take_output();
@@ -168,10 +275,9 @@ TEST_F(TerminalDisplayTest, AnUnchangedPictureCostsNoOutputInPixelModeEither)
 
 TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
 {
-    ::setenv("TERM", "xterm-kitty", 1);
     Pty pty(80, 24);
     pty.set_size(80, 24, 800, 480);
-    auto display = open_on(pty);
+    auto display = open_on(pty, PictureMode::kitty);
     ASSERT_TRUE(display);
     ASSERT_EQ(display->mode(), PictureMode::kitty);
     pty.take_output();
