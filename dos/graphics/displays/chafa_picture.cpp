@@ -58,9 +58,11 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
         chafa_symbol_map_add_by_tags(symbols.get(), CHAFA_SYMBOL_TAG_ASCII);
     }
     chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
-    m_canvas.reset(chafa_canvas_new(config.get()));
+    // Block symbols are chosen without chafa (see block_cell()).
+    m_canvas.reset(m_caps.unicode ? nullptr : chafa_canvas_new(config.get()));
     m_config = std::move(config);
     m_cells = cells;
+    m_source = {};
     m_block_canvases.clear();
     m_across = {};
     m_down = {};
@@ -274,10 +276,245 @@ void ChafaPicture::convert_cells(
     }
 }
 
+namespace {
+
+    // The quadrant symbols by the quadrants they ink (1 upper left, 2 upper
+    // right, 4 lower left, 8 lower right); the halves are row and column
+    // splits below.
+    constexpr std::array<char32_t, 16> quadrant_symbols {
+        0,
+        U'\u2598',
+        U'\u259D',
+        0,
+        U'\u2596',
+        0,
+        U'\u259E',
+        U'\u259B',
+        U'\u2597',
+        U'\u259A',
+        0,
+        U'\u259C',
+        0,
+        U'\u2599',
+        U'\u259F',
+        0,
+    };
+    constexpr std::array<int, 6> quadrant_splits { 1, 2, 4, 8, 1 | 8, 2 | 4 };
+
+    // One side of a split: how much of it the second colour inks, of how much.
+    struct Side {
+        long long ink = 0;
+        long long area = 0;
+    };
+
+    // How well a split into two sides, each shown in its mean colour, fits
+    // the cell: the larger, the smaller the squared error (as chafa chooses).
+    double fit(Side in, Side out)
+    {
+        if (in.area == 0 || out.area == 0)
+            return -1;
+        auto const part = [](Side side) {
+            return static_cast<double>(side.ink) * static_cast<double>(side.ink)
+                / static_cast<double>(side.area);
+        };
+        return part(in) + part(out);
+    }
+
+    // How much of the pixel [p, p + 1) falls into each of eight equal
+    // parts of [first, last), in units of 1/8 pixel: 8 in all.
+    void bin_weights(int p, int first, int last, std::array<int, 8>& weights)
+    {
+        int const length = last - first; // part k spans [8·first + k·length, … + length)
+        long long const start = 8LL * p, end = start + 8;
+        for (int k = 0; k < 8; ++k) {
+            long long const from = 8LL * first + static_cast<long long>(k) * length;
+            weights[static_cast<std::size_t>(k)]
+                = static_cast<int>(std::max(0LL, std::min(end, from + length) - std::max(start, from)));
+        }
+    }
+
+}
+
+Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
+{
+    int const left = column * surface.width() / m_cells.width;
+    int const top = row * surface.height() / m_cells.height;
+    int const right = std::max(left + 1, (column + 1) * surface.width() / m_cells.width);
+    int const bottom = std::max(top + 1, (row + 1) * surface.height() / m_cells.height);
+    CellColours const colours = cell_colours(surface, left, top, right, bottom);
+    if (colours.most == colours.second)
+        return { U' ', colours.most, colours.most };
+
+    // The cell as 8 × 8 parts: how much of each row and each column of
+    // parts, and of each quadrant, the second colour covers, and their
+    // areas, in units of 1/64 pixel.
+    std::array<Side, 8> rows {};
+    std::array<Side, 8> columns {};
+    std::array<Side, 4> quadrants {};
+    std::array<int, 8> parts {};
+    int const width = right - left;
+    int const height = bottom - top;
+    // The share of pixel x in the cell's left half, in 1/8 pixel.
+    auto west = [&](int x) { return std::clamp(8 * left + 4 * width - 8 * x, 0, 8); };
+    long long west_area = 0;
+    for (int x = left; x < right; ++x)
+        west_area += west(x);
+    long long const east_area = 8LL * width - west_area;
+    m_column_ink.assign(static_cast<std::size_t>(width), 0);
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t const* line
+            = surface.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width());
+        long long inked = 0, west_ink = 0;
+        for (int x = left; x < right; ++x) {
+            if ((line[x] & 0x0F) != colours.second)
+                continue;
+            ++inked;
+            west_ink += west(x);
+            ++m_column_ink[static_cast<std::size_t>(x - left)];
+        }
+        bin_weights(y, top, bottom, parts);
+        long long const upper = parts[0] + parts[1] + parts[2] + parts[3];
+        long long const lower = 8 - upper;
+        for (std::size_t k = 0; k < 8; ++k) {
+            rows[k].ink += 8 * parts[k] * inked;
+            rows[k].area += 8LL * parts[k] * width;
+        }
+        long long const east_ink = 8 * inked - west_ink;
+        quadrants[0].ink += upper * west_ink;
+        quadrants[1].ink += upper * east_ink;
+        quadrants[2].ink += lower * west_ink;
+        quadrants[3].ink += lower * east_ink;
+        quadrants[0].area += upper * west_area;
+        quadrants[1].area += upper * east_area;
+        quadrants[2].area += lower * west_area;
+        quadrants[3].area += lower * east_area;
+    }
+    for (int x = left; x < right; ++x) {
+        bin_weights(x, left, right, parts);
+        long long const inked = m_column_ink[static_cast<std::size_t>(x - left)];
+        for (std::size_t k = 0; k < 8; ++k) {
+            columns[k].ink += 8 * parts[k] * inked;
+            columns[k].area += 8LL * parts[k] * height;
+        }
+    }
+
+    Side all;
+    for (Side const side : rows) {
+        all.ink += side.ink;
+        all.area += side.area;
+    }
+    // The best split: the symbol, and whether its inked side shows the
+    // second colour (else the colours are swapped).
+    double best = fit(all, { 0, 1 });
+    char32_t symbol = U' ';
+    bool second_inks = 2 * all.ink > all.area;
+    auto consider = [&](Side ink_side, Side other, char32_t ink_symbol, char32_t other_symbol) {
+        double const score = fit(ink_side, other);
+        if (score <= best + 1e-9)
+            return;
+        best = score;
+        // Ink the side the second colour covers more of, where a symbol does.
+        bool const more = ink_side.ink * other.area >= other.ink * ink_side.area;
+        if (more ? ink_symbol : !other_symbol) {
+            symbol = ink_symbol;
+            second_inks = more;
+        } else {
+            symbol = other_symbol;
+            second_inks = !more;
+        }
+    };
+    // Rows: the lower k eighths (U+2581..2587), their other sides the upper
+    // eighth and the upper half.
+    for (int k = 1; k < 8; ++k) {
+        Side lower, upper;
+        for (int r = 0; r < 8; ++r) {
+            Side& side = r >= 8 - k ? lower : upper;
+            side.ink += rows[static_cast<std::size_t>(r)].ink;
+            side.area += rows[static_cast<std::size_t>(r)].area;
+        }
+        char32_t const upper_symbol = k == 7 ? U'\u2594' : k == 4 ? U'\u2580' : 0;
+        consider(lower, upper, static_cast<char32_t>(0x2580 + k), upper_symbol);
+    }
+    // Columns: the left k eighths (U+258F..2589), their other sides the
+    // right half and the right eighth.
+    for (int k = 1; k < 8; ++k) {
+        Side west, east;
+        for (int c = 0; c < 8; ++c) {
+            Side& side = c < k ? west : east;
+            side.ink += columns[static_cast<std::size_t>(c)].ink;
+            side.area += columns[static_cast<std::size_t>(c)].area;
+        }
+        char32_t const east_symbol = k == 4 ? U'\u2590' : k == 7 ? U'\u2595' : 0;
+        consider(west, east, static_cast<char32_t>(0x2590 - k), east_symbol);
+    }
+    for (int const mask : quadrant_splits) {
+        Side in, out;
+        for (int q = 0; q < 4; ++q) {
+            Side& side = (mask >> q) & 1 ? in : out;
+            side.ink += quadrants[static_cast<std::size_t>(q)].ink;
+            side.area += quadrants[static_cast<std::size_t>(q)].area;
+        }
+        consider(in, out, quadrant_symbols[static_cast<std::size_t>(mask)],
+            quadrant_symbols[static_cast<std::size_t>(15 & ~mask)]);
+    }
+    if (symbol == U' ') {
+        std::uint8_t const colour = second_inks ? colours.second : colours.most;
+        return { U' ', colour, colour };
+    }
+    return second_inks ? Cell { symbol, colours.second, colours.most }
+                       : Cell { symbol, colours.most, colours.second };
+}
+
+void ChafaPicture::update_blocks(
+    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
+{
+    // Each cell comes from its own pixels alone: convert exactly the cells
+    // that hold a changed pixel.
+    std::vector<RowChange> const rows = changed_rows(before, surface);
+    m_marks.assign(static_cast<std::size_t>(m_cells.width), 0);
+    std::uint8_t const* now = surface.data();
+    std::uint8_t const* was = before.data();
+    auto const width = static_cast<std::size_t>(surface.width());
+    for (int row = 0; row < m_cells.height; ++row) {
+        int const top = row * surface.height() / m_cells.height;
+        int const bottom = std::max(top + 1, (row + 1) * surface.height() / m_cells.height);
+        bool any = false;
+        for (int y = top; y < bottom; ++y) {
+            RowChange const change = rows[static_cast<std::size_t>(y)];
+            std::size_t const offset = static_cast<std::size_t>(y) * width;
+            for (int x = change.left; x < change.right; ++x) {
+                if (now[offset + static_cast<std::size_t>(x)] == was[offset + static_cast<std::size_t>(x)])
+                    continue;
+                auto const [first, last] = overlapping(x, x + 1, surface.width(), m_cells.width);
+                for (int c = first; c < last; ++c)
+                    m_marks[static_cast<std::size_t>(c)] = 1;
+                any = true;
+            }
+        }
+        if (!any)
+            continue;
+        for (int column = 0; column < m_cells.width; ++column) {
+            if (!m_marks[static_cast<std::size_t>(column)])
+                continue;
+            m_marks[static_cast<std::size_t>(column)] = 0;
+            grid.set(column, row, block_cell(surface, column, row));
+        }
+    }
+}
+
 CellGrid ChafaPicture::symbols(Surface const& surface)
 {
     CellGrid grid(m_cells.width, m_cells.height);
-    if (!m_canvas || surface.width() <= 0 || surface.height() <= 0)
+    if (surface.width() <= 0 || surface.height() <= 0)
+        return grid;
+    m_source = { surface.width(), surface.height() };
+    if (m_caps.unicode) {
+        for (int row = 0; row < m_cells.height; ++row)
+            for (int column = 0; column < m_cells.width; ++column)
+                grid.set(column, row, block_cell(surface, column, row));
+        return grid;
+    }
+    if (!m_canvas)
         return grid;
     prepare_scale(surface);
     convert_cells(grid, surface, 0, 0, m_cells.width, m_cells.height);
@@ -287,11 +524,14 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
 void ChafaPicture::update_symbols(
     CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
 {
-    if (grid.columns() != m_cells.width || grid.rows() != m_cells.height || m_across.source != surface.width()
-        || m_down.source != surface.height() || before.size() != surface.pixels().size()) {
+    if (grid.columns() != m_cells.width || grid.rows() != m_cells.height
+        || m_source != Size { surface.width(), surface.height() }
+        || before.size() != surface.pixels().size()) {
         grid = symbols(surface);
         return;
     }
+    if (m_caps.unicode)
+        return update_blocks(grid, surface, before);
     if (!m_canvas)
         return;
     std::vector<RowChange> const rows = changed_rows(before, surface);

@@ -13,8 +13,9 @@
 
 namespace graphics::displays {
 
-// Turns an indexed picture into cells of symbols in palette colours with
-// libchafa. (The pixel modes have encoders of their own.)
+// Turns an indexed picture into cells of symbols in palette colours: Unicode
+// block symbols chosen by a table, ASCII ones by libchafa. (The pixel modes
+// have encoders of their own.)
 class ChafaPicture {
 public:
     explicit ChafaPicture(TerminalCapabilities);
@@ -48,11 +49,17 @@ private:
     void scale_cells(Surface const&, int column, int row, int columns, int rows);
     ChafaCanvas* canvas_for(int columns, int rows);
     void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
+    // Unicode: one cell from its own pixels, a block symbol by table.
+    Cell block_cell(Surface const&, int column, int row);
+    void update_blocks(CellGrid&, Surface const&, std::vector<std::uint8_t> const& before);
 
     TerminalCapabilities m_caps;
     CanvasConfigHandle m_config;
     CanvasHandle m_canvas;
     Size m_cells;
+    Size m_source; // the size of the picture last converted whole
+    std::vector<char> m_marks;
+    std::vector<long long> m_column_ink;
     // Symbols: the picture scaled to exactly 8 × 8 pixels a cell, which
     // chafa then takes 1:1, so any block of cells converts on its own.
     Axis m_across;

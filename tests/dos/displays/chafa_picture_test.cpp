@@ -78,6 +78,41 @@ TEST(ChafaSymbols, AThinLineIsDrawnInItsOwnColourNotABlend)
     EXPECT_EQ(line_cells, 50);
 }
 
+TEST(ChafaSymbols, ABlockSymbolShowsWhereInACellItsSecondColourLies)
+{
+    // Cells of exactly 8 × 8 pixels; in cell (10, 10) some of its pixels
+    // are yellow on black, the rest of the picture black.
+    struct Case {
+        int left, top, right, bottom; // within the cell, right and bottom exclusive
+        char32_t symbol;
+        std::uint8_t foreground, background;
+    };
+    for (auto const& [left, top, right, bottom, symbol, foreground, background] : {
+             Case { 0, 4, 8, 8, U'\u2584', 14, 0 }, // lower half
+             Case { 0, 7, 8, 8, U'\u2581', 14, 0 }, // lower eighth: a line at the bottom
+             Case { 0, 0, 8, 1, U'\u2594', 14, 0 }, // upper eighth
+             Case { 0, 0, 8, 4, U'\u2580', 14, 0 }, // upper half
+             Case { 0, 0, 4, 8, U'\u258C', 14, 0 }, // left half
+             Case { 0, 0, 1, 8, U'\u258F', 14, 0 }, // left eighth
+             Case { 7, 0, 8, 8, U'\u2595', 14, 0 }, // right eighth
+             Case { 0, 0, 4, 4, U'\u2598', 14, 0 }, // upper left quadrant
+             Case { 4, 4, 8, 8, U'\u2597', 14, 0 }, // lower right quadrant
+             Case { 0, 0, 8, 6, U'\u2582', 0, 14 }, // three quarters from the top: yellow commoner
+             Case { 0, 0, 8, 8, U' ', 14, 14 }, // all of it
+         }) {
+        Surface surface(640, 480);
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                surface.set(80 + x, 80 + y, 14);
+        CellGrid const grid = symbols_picture(true, { 80, 60 }).symbols(surface);
+        Cell const cell = grid.at(10, 10);
+        EXPECT_EQ(cell, (Cell { symbol, foreground, background }))
+            << left << "," << top << "-" << right << "," << bottom << ": U+" << std::hex
+            << unsigned(cell.symbol);
+        EXPECT_EQ(grid.at(11, 10), (Cell { U' ', 0, 0 }));
+    }
+}
+
 TEST(ChafaSymbols, AsciiOnlyWithoutUnicode)
 {
     Surface surface(640, 480);
