@@ -339,5 +339,6 @@ for ours in clock-win clock-win-normal clock-win-digital; do
     fi
 done
 name=clock-dos-terminal
-echo "- $name writes at most twice what redrawing only the changed cells needs: ${bytes_s[$name]} vs 2 x ${needed_s[$name]} B/s ($(ratio "${bytes_s[$name]}" "${needed_s[$name]}") x): $(verdict "${bytes_s[$name]}" "$((2 * needed_s[$name]))")"
+echo "- $name CPU per tick at most 1.5 x tty-clock's: ${cpu_ms[$name]} vs 1.5 x ${cpu_ms[tty-clock]} ms ($(ratio "${cpu_ms[$name]}" "${cpu_ms[tty-clock]}") x): $(verdict "${cpu_ms[$name]}" "$(awk -v t="${cpu_ms[tty-clock]}" 'BEGIN { print 1.5 * t }')")"
+echo "- $name writes at most 1.2 x what redrawing only the changed cells needs: ${bytes_s[$name]} vs 1.2 x ${needed_s[$name]} B/s ($(ratio "${bytes_s[$name]}" "${needed_s[$name]}") x): $(verdict "${bytes_s[$name]}" "$(awk -v n="${needed_s[$name]}" 'BEGIN { print 1.2 * n }')")"
 echo "  (tty-clock, for comparison: ${bytes_s[tty-clock]} vs ${needed_s[tty-clock]} B/s, $(ratio "${bytes_s[tty-clock]}" "${needed_s[tty-clock]}") x)"
