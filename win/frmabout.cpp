@@ -20,6 +20,15 @@ forms::FormDesign design()
     return d;
 }
 
+// A display face of this window, with the installed faces that may stand in
+// for it (fonts-urw-base35, fonts-dejavu-extra, fonts-liberation2); the one
+// that sets the caption largest in its box is taken.
+forms::Font displayface(const QString& name, double size, const QStringList& installed)
+{
+    forms::substituteFace({ name, installed });
+    return { name, size };
+}
+
 forms::LabelDesign label(const QString& caption, forms::TwipsRect place, forms::Font font = {})
 {
     forms::LabelDesign d;
@@ -33,9 +42,14 @@ forms::LabelDesign label(const QString& caption, forms::TwipsRect place, forms::
 
 frmabout::frmabout(forms::Runtime& runtime)
     : Form(runtime, design())
-    , Label1(*this, label("Clock", { 0, 0, 1575, 855 }, { "Myriad Condensed", 48 }))
+    , Label1(*this,
+          label("Clock", { 0, 0, 1575, 855 },
+              displayface("Myriad Condensed", 48,
+                  { "Nimbus Sans Narrow", "DejaVu Sans Condensed", "Liberation Sans" })))
     , Frame1(*this, { "Programmed by", { 0, 960, 4575, 1575 } })
-    , Label3(Frame1, label("Orvek Talmin", { 600, 360, 3495, 615 }, { "Newtron ICG Alt", 24 }))
+    , Label3(Frame1,
+          label("Orvek Talmin", { 600, 360, 3495, 615 },
+              displayface("Newtron ICG Alt", 24, { "DejaVu Serif Condensed", "DejaVu Serif" })))
     , Label4(Frame1, label("E-mail", { 840, 1080, 735, 255 }))
     , Label2(Frame1, label("orvek.talmin@example.org", { 1440, 1080, 2295, 255 }))
     , Frame2(*this, { "Credits", { 0, 2640, 4575, 855 } })

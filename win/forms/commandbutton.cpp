@@ -4,12 +4,24 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace forms {
 
 namespace {
 
     QPushButton& push(const Control& control) { return static_cast<QPushButton&>(control.widget()); }
+
+    // The caption's face and size, chosen to fit inside the button's bevel.
+    void fitCaption(QPushButton& button, const Font& font)
+    {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        const QRect room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+        button.setFont(captionFont(font, button.text(), QSizeF(room.width(), 0), &button));
+    }
 
     // Outside a dialog Qt presses a focused button with Space only; Return and
     // the keypad's Enter press it too, once per key press, not per repeat.
@@ -32,10 +44,11 @@ namespace {
 
 CommandButton::CommandButton(Container& container, const CommandButtonDesign& design)
     : Control(container, new PushButton, Stacking::Windowed, design.place)
+    , m_font(design.font)
 {
     QPushButton& button = push(*this);
     button.setText(design.caption);
-    button.setFont(toQFont(design.font));
+    fitCaption(button, m_font);
     button.setAutoDefault(false);
     setEnabled(design.enabled);
     setVisible(design.visible);
@@ -48,7 +61,11 @@ CommandButton::CommandButton(Container& container, const CommandButtonDesign& de
 CommandButton::~CommandButton() = default;
 
 QString CommandButton::caption() const { return push(*this).text(); }
-void CommandButton::setCaption(const QString& caption) { push(*this).setText(caption); }
+void CommandButton::setCaption(const QString& caption)
+{
+    push(*this).setText(caption);
+    fitCaption(push(*this), m_font);
+}
 void CommandButton::click() { push(*this).click(); }
 
 }

@@ -30,6 +30,9 @@ public:
     void click();
 
     std::function<void()> onClick;
+
+private:
+    Font m_font;
 };
 
 }

@@ -1,6 +1,8 @@
 #include "font.h"
 
-#include <QStringList>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPaintDevice>
 
 #include <algorithm>
 #include <cmath>
@@ -18,27 +20,72 @@ QFont toQFont(const Font& font)
     return result;
 }
 
+void substituteFace(const FaceSubstitute& substitute)
+{
+    if (QFont::substitutes(substitute.face) != substitute.installed) {
+        QFont::removeSubstitutions(substitute.face);
+        QFont::insertSubstitutions(substitute.face, substitute.installed);
+    }
+}
+
 void installFontSubstitutes()
 {
-    struct Substitute {
-        const char* face;
-        QStringList installed;
-    };
     // Faces of Debian's fonts-liberation2 and fonts-dejavu-core that come
     // closest in shape and width.
-    const Substitute substitutes[] = {
-        { "Times New Roman", { "Liberation Serif", "DejaVu Serif" } },
-        { "MS Sans Serif", { "Liberation Sans", "DejaVu Sans" } },
-        { "Myriad Condensed", { "DejaVu Sans Condensed", "Liberation Sans Narrow", "Liberation Sans" } },
-        { "Newtron ICG Alt", { "DejaVu Serif Condensed", "DejaVu Serif" } },
-    };
-    for (const auto& substitute : substitutes) {
-        const QString face = QString::fromLatin1(substitute.face);
-        if (QFont::substitutes(face) != substitute.installed) {
-            QFont::removeSubstitutions(face);
-            QFont::insertSubstitutions(face, substitute.installed);
+    substituteFace({ QStringLiteral("Times New Roman"), { "Liberation Serif", "DejaVu Serif" } });
+    substituteFace({ QStringLiteral("MS Sans Serif"), { "Liberation Sans", "DejaVu Sans" } });
+}
+
+namespace {
+
+    // How far the caption's ink reaches, set on one line from the top left.
+    QSizeF reach(const QFont& font, const QString& caption, const QPaintDevice* device)
+    {
+        const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+        const QRectF ink = metrics.tightBoundingRect(caption);
+        return { std::max(metrics.horizontalAdvance(caption), ink.right()), metrics.ascent() + ink.bottom() };
+    }
+
+    bool inside(QSizeF reach, QSizeF room)
+    {
+        return reach.width() <= room.width() && (room.height() <= 0 || reach.height() <= room.height());
+    }
+
+}
+
+QFont captionFont(const Font& font, const QString& caption, QSizeF room, const QPaintDevice* device)
+{
+    const QFont designed = toQFont(font);
+    const QStringList standIns = QFont::substitutes(font.name);
+    if (caption.isEmpty() || room.width() <= 0 || standIns.isEmpty() || QFontDatabase::hasFamily(font.name))
+        return designed;
+
+    QFont best = designed;
+    int bestSize = 0;
+    for (const QString& family : standIns) {
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        QFont candidate = designed;
+        candidate.setFamily(family);
+        int size = designed.pixelSize();
+        for (; size > 1; --size) {
+            candidate.setPixelSize(size);
+            const QSizeF needed = reach(candidate, caption, device);
+            if (inside(needed, room))
+                break;
+            // Straight to about the size that fits, then a pixel at a time.
+            double ratio = room.width() / needed.width();
+            if (room.height() > 0)
+                ratio = std::min(ratio, room.height() / needed.height());
+            size = std::min(size, static_cast<int>(std::floor(size * ratio)) + 1);
+        }
+        if (size > bestSize) {
+            candidate.setPixelSize(std::max(size, 1));
+            best = candidate;
+            bestSize = size;
         }
     }
+    return best;
 }
 
 }

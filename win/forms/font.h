@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
+
+class QPaintDevice;
 
 namespace forms {
 
@@ -16,9 +20,30 @@ struct Font {
 
 QFont toQFont(const Font& font);
 
-// Maps the faces that designs name ("Times New Roman", "MS Sans Serif",
-// "Myriad Condensed", "Newtron ICG Alt") to similar installed faces. Safe to
-// call more than once; the Runtime calls it.
+// A face that designs name, and installed faces close to it in shape that
+// may stand in for it where it is missing.
+struct FaceSubstitute {
+    QString face;
+    QStringList installed;
+};
+
+// Lets the installed faces stand in for the face; a later call for the same
+// face replaces the earlier one. The layer gives stand-ins for the
+// platform's standard faces ("MS Sans Serif", "Times New Roman"); a program
+// adds those of the other faces its designs name.
+void substituteFace(const FaceSubstitute& substitute);
+
+// The standard faces' stand-ins. Safe to call more than once; the Runtime
+// calls it.
 void installFontSubstitutes();
+
+// The font a caption is shown in inside `room` (pixels; a height of 0 leaves
+// the height free). Where the designed face is installed, or the caption has
+// no room given, it is toQFont's. Otherwise the stand-in and its size are
+// chosen by their metrics: of the installed stand-ins, the one that sets the
+// caption largest, up to the designed size, while its ink stays inside the
+// room, as the designed face's did in the box it was designed in.
+QFont captionFont(
+    const Font& font, const QString& caption, QSizeF room, const QPaintDevice* device = nullptr);
 
 }

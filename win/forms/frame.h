@@ -24,6 +24,9 @@ public:
 
     QString caption() const;
     void setCaption(const QString& caption);
+
+private:
+    Font m_font;
 };
 
 }

@@ -161,6 +161,7 @@ Label::Label(Container& container, const LabelDesign& design)
     : Control(container, new LabelWidget(*this), Stacking::Graphical, design.place)
     , m_autoSize(design.autoSize)
     , m_alignment(design.alignment)
+    , m_font(design.font)
 {
     auto& label = static_cast<QLabel&>(widget());
     label.setTextFormat(Qt::PlainText);
@@ -194,6 +195,7 @@ void Label::setAutoSize(bool autoSize)
 {
     m_autoSize = autoSize;
     static_cast<QLabel&>(widget()).setWordWrap(!autoSize);
+    widget().setFont(toQFont(m_font));
     fitToCaption();
 }
 
@@ -205,15 +207,21 @@ void Label::setAlignment(Alignment alignment)
 
 void Label::setFont(const Font& font)
 {
+    m_font = font;
     widget().setFont(toQFont(font));
     fitToCaption();
 }
 
 void Label::fitToCaption()
 {
-    if (!m_autoSize)
+    auto& label = static_cast<QLabel&>(widget());
+    if (!m_autoSize) {
+        // The box keeps its size; where the designed face is missing, the
+        // face and size that stand in for it are the ones the caption fits.
+        label.setFont(captionFont(m_font, label.text(), label.size(), &label));
         return;
-    const QSize size = static_cast<QLabel&>(widget()).sizeHint();
+    }
+    const QSize size = label.sizeHint();
     TwipsRect place = placeTwips();
     place.width = pixelsToTwips(size.width());
     place.height = pixelsToTwips(size.height());

@@ -48,6 +48,7 @@ private:
 
     bool m_autoSize = false;
     Alignment m_alignment = Alignment::Left;
+    Font m_font;
 };
 
 }

@@ -33,6 +33,9 @@ public:
 
     // Raised whenever it becomes chosen, by the user or the program.
     std::function<void()> onClick;
+
+private:
+    Font m_font;
 };
 
 }

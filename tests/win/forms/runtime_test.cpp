@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -140,15 +141,54 @@ TEST_F(Runtimes, DesignFacesMapToInstalledOnes)
         const char* face;
         const char* installed;
     };
-    // The condensed faces come with fonts-dejavu-extra.
     for (const Case c :
-        { Case { "Times New Roman", "Liberation Serif" }, Case { "MS Sans Serif", "Liberation Sans" },
-            Case { "Myriad Condensed", "DejaVu Sans Condensed" },
-            Case { "Newtron ICG Alt", "DejaVu Serif Condensed" } }) {
+        { Case { "Times New Roman", "Liberation Serif" }, Case { "MS Sans Serif", "Liberation Sans" } }) {
         const QFontInfo info(toQFont({ QString::fromLatin1(c.face), 24 }));
         EXPECT_EQ(info.family(), QString::fromLatin1(c.installed)) << c.face;
         EXPECT_EQ(info.pixelSize(), 32);
     }
+}
+
+// A caption in a face that is missing: the stand-in that sets it largest
+// inside its room, at most at the designed size.
+TEST_F(Runtimes, CaptionFontsAreChosenByWhatFits)
+{
+    substituteFace({ QStringLiteral("Wide Display Face"), { "DejaVu Sans", "DejaVu Sans Condensed" } });
+    const Font display { QStringLiteral("Wide Display Face"), 24 }; // 32 pixels
+    const QString caption = QStringLiteral("Clock");
+    const auto width = [&](const QFont& font) { return QFontMetricsF(font).horizontalAdvance(caption); };
+    const double wide = width(toQFont({ QStringLiteral("DejaVu Sans"), 24 }));
+    const double narrow = width(toQFont({ QStringLiteral("DejaVu Sans Condensed"), 24 }));
+    ASSERT_LT(narrow + 4, wide);
+
+    struct Case {
+        const char* name;
+        QSizeF room;
+        const char* family;
+        bool designedSize;
+    };
+    for (const Case c : {
+             Case { "room for the first", { wide + 2, 0 }, "DejaVu Sans", true },
+             Case { "room for the narrower only", { narrow + 2, 0 }, "DejaVu Sans Condensed", true },
+             Case { "room for neither", { narrow * 0.7, 0 }, "DejaVu Sans Condensed", false },
+             Case { "too low", { wide + 2, 20 }, "DejaVu Sans", false },
+             Case { "no room given", { 0, 0 }, "DejaVu Sans", true },
+         }) {
+        const QFont font = captionFont(display, caption, c.room);
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromLatin1(c.family)) << c.name;
+        EXPECT_EQ(font.pixelSize() == 32, c.designedSize) << c.name << ": " << font.pixelSize();
+        if (c.room.width() > 0) {
+            const QFontMetricsF metrics(font);
+            EXPECT_LE(metrics.horizontalAdvance(caption), c.room.width()) << c.name;
+            if (c.room.height() > 0) {
+                EXPECT_LE(metrics.ascent() + metrics.tightBoundingRect(caption).bottom(), c.room.height())
+                    << c.name;
+            }
+        }
+    }
+
+    // An installed face is shown as designed, fitting or not.
+    EXPECT_EQ(captionFont({ QStringLiteral("DejaVu Sans"), 24 }, caption, { 10, 0 }).pixelSize(), 32);
 }
 
 TEST_F(Runtimes, ScreenWidthIsInTwips)
