@@ -67,7 +67,10 @@ namespace {
     const QSize designedInner { 5085 / 15, 5820 / 15 };
 
     // The face of a panel button (inside its frame), where its caption shows.
-    QRect buttonFace(int left, int top) { return QRect(twips(left + 60, top + 60), QSize(735 / 15, 255 / 15)); }
+    QRect buttonFace(int left, int top)
+    {
+        return QRect(twips(left + 60, top + 60), QSize(735 / 15, 255 / 15));
+    }
     const QRect okFace = buttonFace(360, 2520);
     // The time row: its backdrop box with the four fields on it.
     const QRect timeRow(twips(1200, 675), QSize(1335 / 15, 285 / 15));
@@ -113,7 +116,8 @@ namespace {
             m_offset = start.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
 
             ASSERT_TRUE(m_runtimeDir.isValid());
-            QFile::setPermissions(m_runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(
+                m_runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             auto env = QProcessEnvironment::systemEnvironment();
             env.insert("XDG_RUNTIME_DIR", m_runtimeDir.path());
             env.insert("QT_QPA_PLATFORM", "xcb");
@@ -143,14 +147,20 @@ namespace {
         QPoint inner(QPoint p) const { return p + QPoint(0, m_menuBar); }
         QRect inner(const QRect& r) const { return r.translated(0, m_menuBar); }
 
-        // Clicks a time field, which freezes the row at the last second the
-        // clock wrote there: at most a second before the click, not after it.
-        // Returns the click's moment on the program's clock (ms since epoch).
-        qint64 selectTimeField(QPoint field)
+        // The seconds the time row may show, frozen by a click (ms since the
+        // epoch, on the program's clock): the last second the tick wrote, from
+        // a second before the click was sent to when it had surely arrived.
+        struct RowMoment {
+            qint64 earliest;
+            qint64 latest;
+        };
+
+        RowMoment selectTimeField(QPoint field)
         {
             const qint64 before = fakeNowMs();
             EXPECT_TRUE(m_window->click(inner(field)));
-            return before;
+            const qint64 after = fakeNowMs();
+            return { (before / 1000) * 1000 - 1000, (after / 1000) * 1000 };
         }
 
         void startTimedated(bool recording, bool ntpActive)
@@ -222,8 +232,10 @@ namespace {
             EXPECT_EQ(records.size(), 1u);
             const RecordedSetting& set = records.front();
             EXPECT_EQ(set.clock, CLOCK_REALTIME);
-            const auto show = [&](qint64 ms) { return local(ms).toString("yyyy-MM-dd HH:mm:ss.zzz t").toStdString(); };
-            EXPECT_GE(set.msecsSinceEpoch(), early) << show(set.msecsSinceEpoch()) << " before " << show(early);
+            const auto show
+                = [&](qint64 ms) { return local(ms).toString("yyyy-MM-dd HH:mm:ss.zzz t").toStdString(); };
+            EXPECT_GE(set.msecsSinceEpoch(), early)
+                << show(set.msecsSinceEpoch()) << " before " << show(early);
             EXPECT_LE(set.msecsSinceEpoch(), late) << show(set.msecsSinceEpoch()) << " after " << show(late);
             return set;
         }
@@ -240,11 +252,6 @@ namespace {
         int m_menuBar = 0;
     };
 
-    // The row's second, frozen by a click at `clicked`: the last whole second
-    // the tick wrote, at most a second before.
-    qint64 rowEarliest(qint64 clicked) { return (clicked / 1000) * 1000 - 1000; }
-    qint64 rowLatest(qint64 clicked) { return (clicked / 1000) * 1000; }
-
     class InZone : public Timedated, public ::testing::WithParamInterface<const char*> { };
 
     // The hour stepped from 7 to 8: timedated sets 8:30 and the seconds the
@@ -253,23 +260,23 @@ namespace {
     {
         const QDate day(2026, 3, 1);
         startWithPanel(GetParam(), QDateTime(day, QTime(7, 30, 0)));
-        const qint64 clicked = selectTimeField(timeHourField);
+        const RowMoment row = selectTimeField(timeHourField);
         ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
         startTimedated(true, false);
         const qint64 applied = apply();
 
-        const auto set = oneRecordBetween(rowEarliest(clicked) + 3600'000, rowLatest(clicked) + 3600'000 + 1000);
+        const auto set = oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 1000);
         ASSERT_TRUE(set);
         const QDateTime shown = local(set->msecsSinceEpoch());
         EXPECT_EQ(shown.date(), day);
         EXPECT_EQ(shown.time().hour(), 8);
         EXPECT_EQ(shown.time().minute(), 30);
-        EXPECT_LT(applied - clicked, 5000) << "the panel was slow to drive";
+        EXPECT_LT(applied - row.latest, 5000) << "the panel was slow to drive";
         EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
     }
 
-    INSTANTIATE_TEST_SUITE_P(Zones, InZone, ::testing::Values("America/New_York", "Asia/Kolkata"),
-        [](const auto& info) {
+    INSTANTIATE_TEST_SUITE_P(
+        Zones, InZone, ::testing::Values("America/New_York", "Asia/Kolkata"), [](const auto& info) {
             QString name = QString::fromLatin1(info.param);
             return name.replace('/', '_').toStdString();
         });
@@ -311,12 +318,13 @@ namespace {
     TEST_F(Timedated, AStoppedTimedatedLeavesTheWindowTickingAndSetsNoStaleTime)
     {
         startWithPanel("Europe/Berlin", QDateTime(QDate(2026, 6, 15), QTime(7, 30, 0)));
-        const qint64 clicked = selectTimeField(timeHourField);
+        const RowMoment row = selectTimeField(timeHourField);
         ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
         startTimedated(true, false);
         ASSERT_TRUE(m_timedated->stop());
         const qint64 applied = apply();
-        EXPECT_TRUE(waitUntil([&] { return !okEnabled(); }, 3s)) << "OK stays enabled while the answer is awaited";
+        EXPECT_TRUE(waitUntil([&] { return !okEnabled(); }, 3s))
+            << "OK stays enabled while the answer is awaited";
 
         // Ten seconds of the time row, read from the screen: it follows the clock.
         QElapsedTimer stopped;
@@ -337,9 +345,10 @@ namespace {
 
         const qint64 resumed = fakeNowMs();
         ASSERT_TRUE(m_timedated->resume());
+        // From the Apply click (which reached the program a moment later) to SIGCONT.
         const qint64 waited = resumed - applied;
-        const auto set = oneRecordBetween(
-            rowEarliest(clicked) + 3600'000 + waited, rowLatest(clicked) + 3600'000 + waited + 1500);
+        const auto set
+            = oneRecordBetween(row.earliest + 3600'000 + waited - 300, row.latest + 3600'000 + waited + 1500);
         ASSERT_TRUE(set);
         EXPECT_TRUE(waitUntil([&] { return okEnabled(); }, 5s)) << "the answer was not shown";
         EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
@@ -350,15 +359,15 @@ namespace {
     {
         const QDate day(2026, 3, 1);
         startWithPanel("Asia/Kolkata", QDateTime(day, QTime(23, 59, 45)));
-        const qint64 clicked = selectTimeField(timeSecondField);
-        ASSERT_LT(clicked, QDateTime(day.addDays(1), QTime(0, 0), m_zone).toMSecsSinceEpoch() - 2000)
+        const RowMoment row = selectTimeField(timeSecondField);
+        ASSERT_LT(row.latest, QDateTime(day.addDays(1), QTime(0, 0), m_zone).toMSecsSinceEpoch() - 2000)
             << "too slow to start: the edit began after midnight";
         ASSERT_TRUE(waitUntil([&] { return local(fakeNowMs()).date() == day.addDays(1); }, 30s));
         QThread::msleep(1500);
         startTimedated(true, false);
         apply();
 
-        const auto set = oneRecordBetween(rowEarliest(clicked), rowLatest(clicked) + 1000);
+        const auto set = oneRecordBetween(row.earliest, row.latest + 1000);
         ASSERT_TRUE(set);
         EXPECT_EQ(local(set->msecsSinceEpoch()).date(), day);
     }
