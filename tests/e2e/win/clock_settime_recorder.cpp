@@ -46,7 +46,8 @@ int clock_settime(clockid_t clock, const timespec* time) noexcept
 int settimeofday(const timeval* time, const struct timezone*) noexcept
 {
     if (time)
-        record(static_cast<long>(CLOCK_REALTIME), static_cast<long long>(time->tv_sec), time->tv_usec * 1000L);
+        record(
+            static_cast<long>(CLOCK_REALTIME), static_cast<long long>(time->tv_sec), time->tv_usec * 1000L);
     return 0;
 }
 }

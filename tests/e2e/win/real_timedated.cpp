@@ -25,7 +25,8 @@ ConfinedProcess::ConfinedProcess(
 {
     QProcess probe;
     probe.start("setpriv", withoutClockSetting + QStringList { "true" });
-    if (!probe.waitForFinished(10'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    if (!probe.waitForFinished(10'000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0) {
         m_refusal = "setpriv cannot drop CAP_SYS_TIME here; nothing is started without it";
         return;
     }
@@ -95,7 +96,8 @@ bool UnitStates::handleMessage(const QDBusMessage& message, const QDBusConnectio
         if (!properties.contains(name))
             return connection.send(message.createErrorReply(
                 QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), "no property " + name));
-        return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
+        return connection.send(
+            message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
     }
     return false;
 }
@@ -109,7 +111,8 @@ ServiceManagerStandIn::ServiceManagerStandIn(const QString& busAddress, bool ntp
         return;
     // Served from a thread of its own, so that timedated gets its answer
     // whatever the test's thread is doing.
-    m_serving = bus.registerVirtualObject("/org/freedesktop/systemd1", m_units.get(), QDBusConnection::SubPath)
+    m_serving
+        = bus.registerVirtualObject("/org/freedesktop/systemd1", m_units.get(), QDBusConnection::SubPath)
         && bus.registerService("org.freedesktop.systemd1");
     m_thread.start();
     m_units->moveToThread(&m_thread);

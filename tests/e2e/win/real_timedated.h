@@ -36,7 +36,8 @@ namespace e2e {
 // was stopped with SIGSTOP.
 class ConfinedProcess {
 public:
-    ConfinedProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
+    ConfinedProcess(
+        const QString& program, const QStringList& arguments, const QProcessEnvironment& environment);
     ~ConfinedProcess();
     ConfinedProcess(const ConfinedProcess&) = delete;
     ConfinedProcess& operator=(const ConfinedProcess&) = delete;
