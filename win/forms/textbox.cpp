@@ -3,13 +3,18 @@
 #include "container.h"
 #include "handler.h"
 
+#include <QBasicTimer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleHints>
 #include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace forms {
@@ -39,6 +44,8 @@ namespace {
         explicit TextBoxWidget(TextBox& box)
             : m_box(box)
         {
+            // The caret comes back steady whenever it moves, as Qt's own does.
+            QObject::connect(this, &QLineEdit::cursorPositionChanged, this, [this] { restartCaret(); });
         }
 
         std::function<void()> onShown;
@@ -58,6 +65,8 @@ namespace {
         void focusInEvent(QFocusEvent* event) override
         {
             QLineEdit::focusInEvent(event);
+            m_focused = true;
+            restartCaret();
             const bool returning = m_heldWhenWindowLeft && isWindowReason(event->reason());
             m_heldWhenWindowLeft = false;
             if (!returning && m_box.onGotFocus)
@@ -67,6 +76,9 @@ namespace {
         void focusOutEvent(QFocusEvent* event) override
         {
             QLineEdit::focusOutEvent(event);
+            m_focused = false;
+            m_caretTimer.stop();
+            update();
             if (isWindowReason(event->reason())) {
                 m_heldWhenWindowLeft = true;
                 return;
@@ -76,7 +88,55 @@ namespace {
                 runHandler("LostFocus", m_box.onLostFocus);
         }
 
+        // Qt shows no caret in a read-only line edit; a locked box keeps one
+        // while it has the focus, so the user sees which field is selected.
+        void paintEvent(QPaintEvent* event) override
+        {
+            QLineEdit::paintEvent(event);
+            if (!m_focused || !m_caretOn || !isReadOnly())
+                return;
+            // Drawn as Qt draws its own: inverting what lies below, so it
+            // shows over the text and a selection alike.
+            QPainter painter(this);
+            painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+            painter.fillRect(caret(), palette().color(QPalette::Text));
+        }
+
+        void timerEvent(QTimerEvent* event) override
+        {
+            if (event->timerId() != m_caretTimer.timerId()) {
+                QLineEdit::timerEvent(event);
+                return;
+            }
+            m_caretOn = !m_caretOn;
+            update(caretArea());
+        }
+
     private:
+        // Qt's cursor rectangle is the area to repaint around the caret: it
+        // reaches as far to the left of the caret as to the right of it.
+        QRect caretArea() const { return cursorRect(); }
+        QRect caret() const
+        {
+            const QRect area = caretArea();
+            const int width = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+            return QRect(
+                area.left() + (area.width() - width + 1) / 2, area.top(), width, fontMetrics().height());
+        }
+
+        void restartCaret()
+        {
+            if (!m_focused)
+                return;
+            m_caretOn = true;
+            const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+            if (flash > 0)
+                m_caretTimer.start(flash / 2, this);
+            else
+                m_caretTimer.stop();
+            update();
+        }
+
         static bool isWindowReason(Qt::FocusReason reason)
         {
             return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
@@ -84,6 +144,9 @@ namespace {
 
         TextBox& m_box;
         bool m_heldWhenWindowLeft = false;
+        bool m_focused = false;
+        bool m_caretOn = false;
+        QBasicTimer m_caretTimer;
     };
 
     Qt::Alignment qtAlignment(Alignment alignment)

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using namespace forms;
@@ -151,6 +154,71 @@ TEST_F(Controls, LockedTextBoxTakesTheFocusButNoTyping)
     EXPECT_EQ(box.text(), QStringLiteral("12"));
     EXPECT_FALSE(static_cast<QLineEdit&>(box.widget()).hasFrame());
     EXPECT_EQ(box.alignment(), Alignment::Center);
+}
+
+// Qt draws no caret in a read-only line edit; a locked box draws its own, so a
+// selected field shows as selected. It looks as an unlocked box's caret, goes
+// with the focus, and stays when the program rewrites the focused field.
+TEST_F(Controls, AFocusedLockedBoxShowsItsCaretAsAnUnlockedOneDoes)
+{
+    struct Case {
+        const char* name;
+        TextBoxDesign design;
+        int keyRights; // caret moves after the focus came
+    };
+    const TextBoxDesign field { .text = QStringLiteral("12"),
+        .place = { 1245, 720, 195, 195 },
+        .border = false,
+        .alignment = Alignment::Center,
+        .maxLength = 2 };
+    const TextBoxDesign longer { .text = QStringLiteral("1234"), .place = { 600, 1400, 1335, 285 } };
+    const Case cases[] = {
+        { "a field of the panel", field, 0 },
+        { "a bordered box, caret inside its text", longer, 2 },
+    };
+    std::vector<std::unique_ptr<TextBox>> boxes;
+    for (const Case& c : cases) {
+        TextBoxDesign open = c.design;
+        TextBoxDesign locked = c.design;
+        locked.locked = true;
+        locked.place.top += 2000;
+        boxes.push_back(std::make_unique<TextBox>(form, open));
+        boxes.push_back(std::make_unique<TextBox>(form, locked));
+    }
+    TextBox elsewhere(form, { .place = { 600, 4800, 600, 285 } });
+    show();
+    const auto looks = [](TextBox& box) { return box.widget().grab().toImage(); };
+    const auto select = [](TextBox& box, int rights) {
+        box.setFocus();
+        for (int i = 0; i < rights; ++i)
+            QTest::keyClick(&box.widget(), Qt::Key_Right);
+    };
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        TextBox& open = *boxes[2 * i];
+        TextBox& locked = *boxes[2 * i + 1];
+        elsewhere.setFocus();
+        const QImage idle = looks(locked);
+        select(open, c.keyRights);
+        const QImage openSelected = looks(open);
+        select(locked, c.keyRights);
+        const QImage selected = looks(locked);
+        EXPECT_NE(selected, idle) << "the focused locked box shows nothing";
+        EXPECT_EQ(selected, openSelected);
+        elsewhere.setFocus();
+        EXPECT_EQ(looks(locked), idle) << "the caret stayed when the focus left";
+
+        // Written while focused (an up-down step), the field keeps its caret.
+        for (TextBox* box : { &open, &locked }) {
+            box->setFocus();
+            box->setText(QStringLiteral("13"));
+        }
+        const QImage lockedStepped = looks(locked);
+        open.setFocus();
+        EXPECT_EQ(lockedStepped, looks(open));
+    }
 }
 
 TEST_F(Controls, TextWrittenToAHiddenBoxReadsBackAndShowsWhenTheBoxIsShown)
