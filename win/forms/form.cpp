@@ -52,9 +52,9 @@ Form::Form(Runtime& runtime, const FormDesign& design)
     attachSurface(m_window->canvas(), Scale { design.scaleMode }, design.backColor);
     applySize();
     if (design.clientLeft || design.clientTop) {
-        const QPoint at(twipsToWholePixels(design.clientLeft.value_or(0)),
-            twipsToWholePixels(design.clientTop.value_or(0)));
-        m_window->move(at - QPoint(0, m_window->menuBarHeight()));
+        m_leftEdge = Edge { twipsToWholePixels(design.clientLeft.value_or(0)), false };
+        m_topEdge = Edge { twipsToWholePixels(design.clientTop.value_or(0)), false };
+        placeWindow();
     }
 }
 
@@ -73,6 +73,10 @@ void Form::Show()
     Load();
     if (!m_loaded) // Form_Load unloaded it again
         return;
+    if (!m_window->isVisible()) {
+        placeWindow(); // the menus exist now, and Load may have set Left or Top
+        m_placing = true;
+    }
     m_window->show();
     applySize(); // the platform's frame and the polished menu bar are known now
     m_runtime.formShown(*this);
@@ -87,6 +91,8 @@ void Form::ShowModal()
     m_modal = true;
     m_modalLoop = &loop;
     m_window->setWindowModality(Qt::ApplicationModal);
+    placeWindow();
+    m_placing = true;
     m_window->show();
     applySize();
     m_runtime.formShown(*this);
@@ -145,10 +151,36 @@ void Form::setHeight(float twips)
     applySize();
 }
 
-float Form::left() const { return static_cast<float>(pixelsToTwips(m_window->frameGeometry().x())); }
-float Form::top() const { return static_cast<float>(pixelsToTwips(m_window->frameGeometry().y())); }
-void Form::setLeft(float twips) { m_window->move(twipsToWholePixels(twips), m_window->frameGeometry().y()); }
-void Form::setTop(float twips) { m_window->move(m_window->frameGeometry().x(), twipsToWholePixels(twips)); }
+float Form::left() const
+{
+    return static_cast<float>(pixelsToTwips(m_window->geometry().x() - frameExtents().left()));
+}
+
+float Form::top() const
+{
+    return static_cast<float>(pixelsToTwips(m_window->geometry().y() - frameExtents().top()));
+}
+
+// Setting one edge leaves the window where it stands along the other: where
+// it was put, or, once it stands where it was put, where it is now (the user
+// may have moved it).
+void Form::setLeft(float twips)
+{
+    if (!m_topEdge || settled())
+        m_topEdge = Edge { m_window->geometry().y() - frameExtents().top(), true };
+    m_leftEdge = Edge { twipsToWholePixels(twips), true };
+    placeWindow();
+}
+
+void Form::setTop(float twips)
+{
+    if (!m_leftEdge || settled())
+        m_leftEdge = Edge { m_window->geometry().x() - frameExtents().left(), true };
+    m_topEdge = Edge { twipsToWholePixels(twips), true };
+    placeWindow();
+}
+
+bool Form::settled() const { return m_window->isVisible() && !m_placing; }
 
 float Form::scaleWidth() const { return static_cast<float>(scale().fromPixels(m_window->canvas().width())); }
 float Form::scaleHeight() const
@@ -156,18 +188,40 @@ float Form::scaleHeight() const
     return static_cast<float>(scale().fromPixels(m_window->canvas().height()));
 }
 
-QSize Form::frameMargins() const
+QMargins Form::frameExtents() const
 {
-    const QSize reported = m_window->frameMargins();
-    if (m_borderStyle == BorderStyle::None || reported != QSize(0, 0))
+    const QMargins reported = m_window->frameExtents();
+    if (m_borderStyle == BorderStyle::None || !reported.isNull())
         return reported;
     return m_runtime.frame();
 }
 
+QSize Form::frameMargins() const
+{
+    const QMargins frame = frameExtents();
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+void Form::placeWindow()
+{
+    if (!m_leftEdge || !m_topEdge)
+        return;
+    // The window's own place, the frame and the menu bar left out: an inner
+    // edge lies a menu bar below it, an outer edge a frame above and left of it.
+    const QMargins frame = frameExtents();
+    const int x = m_leftEdge->outer ? m_leftEdge->at + frame.left() : m_leftEdge->at;
+    const int y = m_topEdge->outer ? m_topEdge->at + frame.top() : m_topEdge->at - m_window->menuBarHeight();
+    const QRect now = m_window->geometry();
+    // The window's geometry is its place without the frame, so the window
+    // manager is asked to put the window itself there, not its frame.
+    if (now.topLeft() != QPoint(x, y))
+        m_window->setGeometry(QRect(QPoint(x, y), now.size()));
+}
+
 void Form::applySize()
 {
-    const QSize reported = m_window->frameMargins();
-    if (m_borderStyle != BorderStyle::None && reported != QSize(0, 0))
+    const QMargins reported = m_window->frameExtents();
+    if (m_borderStyle != BorderStyle::None && !reported.isNull())
         m_runtime.frameReported(reported);
     const QSize margins = frameMargins();
     const int bar = m_window->menuBarHeight();
@@ -189,8 +243,24 @@ void Form::applySize()
     }
 }
 
-void Form::frameMarginsChanged() { applySize(); }
-void Form::menuBarChanged() { applySize(); }
+void Form::frameMarginsChanged()
+{
+    applySize();
+    // A window manager's frame is known only once the window is mapped; one
+    // that put the frame, not the window, where it was asked is corrected
+    // once. Later the user may move the window where they like.
+    if (m_placing && !m_window->frameExtents().isNull()) {
+        m_placing = false;
+        placeWindow();
+    }
+}
+
+void Form::menuBarChanged()
+{
+    applySize();
+    if (!m_window->isVisible())
+        placeWindow();
+}
 
 void Form::Circle(float x, float y, float radius)
 {

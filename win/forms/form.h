@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QImage>
+#include <QMargins>
 #include <QString>
 
 #include <initializer_list>
@@ -174,7 +175,11 @@ private:
     void applySize();
     void finishUnload();
     // Frame margins in pixels: as reported, or as expected until then.
+    QMargins frameExtents() const;
     QSize frameMargins() const;
+    // Moves the window so that its placed edges stand where they were put.
+    void placeWindow();
+    bool settled() const;
 
     Runtime& m_runtime;
     double m_designWidth; // inner area as designed, twips
@@ -191,6 +196,16 @@ private:
     // Outer size asked for in twips; empty while the designed inner size holds.
     std::optional<double> m_outerWidth;
     std::optional<double> m_outerHeight;
+    // A placed edge of the window on the screen, in pixels: of the inner area
+    // (as designed), or of the outer frame (as Left and Top set it). Empty
+    // until placed: the platform chooses.
+    struct Edge {
+        int at = 0;
+        bool outer = false;
+    };
+    std::optional<Edge> m_leftEdge;
+    std::optional<Edge> m_topEdge;
+    bool m_placing = false; // shown, the window manager's frame not known yet
 };
 
 }

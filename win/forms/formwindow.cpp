@@ -92,11 +92,12 @@ FormWindow::FormWindow(Form& form)
     setCentralWidget(m_canvas);
 }
 
-QSize FormWindow::frameMargins() const
+QMargins FormWindow::frameExtents() const
 {
-    const QSize outer = frameGeometry().size();
-    const QSize inner = geometry().size();
-    return QSize(std::max(0, outer.width() - inner.width()), std::max(0, outer.height() - inner.height()));
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+        std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
 }
 
 int FormWindow::menuBarHeight() const
@@ -126,8 +127,8 @@ bool FormWindow::event(QEvent* event)
     case QEvent::Move:
     case QEvent::WindowStateChange:
         // A window manager adds its frame after the window is mapped.
-        if (frameMargins() != m_lastMargins) {
-            m_lastMargins = frameMargins();
+        if (frameExtents() != m_lastMargins) {
+            m_lastMargins = frameExtents();
             m_form.frameMarginsChanged();
         }
         break;

@@ -35,8 +35,9 @@ public:
     explicit FormWindow(Form& form);
 
     FormCanvas& canvas() const { return *m_canvas; }
-    // Outer size minus inner size in pixels, as the platform reports it.
-    QSize frameMargins() const;
+    // The frame around the window on each side in pixels, as the platform
+    // reports it (a window manager's only once the window is mapped).
+    QMargins frameExtents() const;
     int menuBarHeight() const;
 
 protected:
@@ -46,7 +47,7 @@ protected:
 private:
     Form& m_form;
     FormCanvas* m_canvas;
-    QSize m_lastMargins;
+    QMargins m_lastMargins;
 };
 
 }

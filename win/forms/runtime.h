@@ -4,6 +4,7 @@
 #include "systemclock.h"
 
 #include <QDateTime>
+#include <QMargins>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -102,8 +103,8 @@ public:
     void timerDestroyed(Timer& timer);
     // The frame margins (pixels) the platform last reported for a shown form
     // with a border; a form not shown yet counts them. Empty before any.
-    void frameReported(QSize margins) { m_frame = margins; }
-    QSize frame() const { return m_frame; }
+    void frameReported(QMargins margins) { m_frame = margins; }
+    QMargins frame() const { return m_frame; }
 
 private:
     void activate(Form& form);
@@ -119,7 +120,7 @@ private:
     Form* m_activeForm = nullptr;
     std::vector<Timer*> m_timers;
     bool m_timersManual = false;
-    QSize m_frame { 0, 0 };
+    QMargins m_frame;
     // Answers that come after the runtime is gone find it expired.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

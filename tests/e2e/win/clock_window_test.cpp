@@ -144,11 +144,12 @@ namespace {
     {
         start();
         const QRect place = m_window->geometry().value();
-        EXPECT_EQ(place.topLeft(), QPoint(3360 / 15, 1320 / 15));
-        EXPECT_EQ(place.width(), designedInner.width());
         measureMenuBar();
         EXPECT_GT(menuBarHeight(), 10);
         EXPECT_LT(menuBarHeight(), 40);
+        // The design places the inner area, below the menu bar.
+        EXPECT_EQ(place.topLeft() + QPoint(0, menuBarHeight()), QPoint(3360 / 15, 1320 / 15));
+        EXPECT_EQ(place.width(), designedInner.width());
         // Elegent draws the hub over the centre.
         const QImage dial = m_window->grab();
         keepScreenshot(dial, "dial-elegent");
@@ -255,7 +256,9 @@ namespace {
         }
         keepScreenshot(m_window->grab(), "panel-after-tab");
         ASSERT_TRUE(enabled) << "no Tab stop enabled Apply";
-        const QRect timeRow(inner(twips(1245, 720)), inner(twips(2410, 915)));
+        // The fields after the hour field, where the Tab stopped: its caret
+        // blinks.
+        const QRect timeRow(inner(twips(1545, 720)), inner(twips(2410, 915)));
         const QImage frozen = m_window->grab().copy(timeRow);
         QThread::msleep(2200);
         EXPECT_EQ(m_window->grab().copy(timeRow), frozen) << "the time row still follows the clock";

@@ -156,6 +156,42 @@ TEST_F(FormGeometry, LeftIsTheOuterPlaceInTwips)
     EXPECT_FLOAT_EQ(form.top(), 2835);
 }
 
+// The design places the inner area, under the menu bar and inside the frame:
+// 3360, 1320 twips is 224, 88 pixels. Left and Top are the outer place; setting
+// one keeps the other edge where it stands.
+TEST_F(FormGeometry, TheDesignedPlaceIsThatOfTheInnerArea)
+{
+    FormDesign design = clockLike();
+    design.clientLeft = 3360;
+    design.clientTop = 1320;
+    RecordingForm form(runtime, design);
+    Menu menu(form, { .caption = QStringLiteral("&Settings") });
+    Menu item(menu, { .caption = QStringLiteral("Item") });
+    const int bar = form.menuBar().sizeHint().height();
+    ASSERT_GT(bar, 0);
+    const auto innerAt = [&] { return form.surface().mapToGlobal(QPoint(0, 0)); };
+    EXPECT_FLOAT_EQ(form.top(), 1320 - 15 * bar) << "hidden, the frame is not known yet";
+
+    form.Show();
+    QApplication::processEvents();
+    const QRect outer = form.window().frameGeometry();
+    const QRect window = form.window().geometry();
+    ASSERT_GT(window.top(), outer.top()) << "the platform reports no frame";
+    EXPECT_EQ(innerAt(), QPoint(224, 88));
+    EXPECT_FLOAT_EQ(form.left(), 15 * outer.left());
+    EXPECT_FLOAT_EQ(form.top(), 15 * outer.top());
+
+    form.setLeft(1500);
+    QApplication::processEvents();
+    EXPECT_EQ(form.window().frameGeometry().topLeft(), QPoint(100, outer.top()));
+    EXPECT_EQ(innerAt().y(), 88);
+    form.setTop(0);
+    QApplication::processEvents();
+    EXPECT_EQ(form.window().frameGeometry().topLeft(), QPoint(100, 0));
+    EXPECT_FLOAT_EQ(form.left(), 1500);
+    EXPECT_FLOAT_EQ(form.top(), 0);
+}
+
 // Centres itself across the screen in its Load, before it is shown, from the
 // Width it reads then; records that Width and what it is set to.
 class CentringForm : public RecordingForm {

@@ -39,7 +39,8 @@ TEST_F(About, IsCentredAcrossTheScreenEachTimeItIsShown)
             EXPECT_EQ(about.Command1.caption(), "Bye");
             EXPECT_GT(about.width(), innerWidth) << "the frame is counted";
             EXPECT_NEAR(about.left(), centredLeft(about), 15) << "showing " << showing;
-            EXPECT_EQ(about.window().y(), 2835 / 15);
+            // The inner area's top stands where the design puts it, the frame above.
+            EXPECT_EQ(about.surface().mapToGlobal(QPoint(0, 0)).y(), 2835 / 15);
             EXPECT_EQ(QApplication::activeModalWidget(), &about.window());
             // Moved by the user: the next showing is centred again.
             about.setLeft(0);

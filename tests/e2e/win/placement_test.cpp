@@ -1,0 +1,183 @@
+// Where the clock window stands on the screen: the real program on a private X
+// server, bare and under real window managers, at scale factors 1 and 2. The
+// design puts the inner area (under the menu bar, inside the frame) at 3360,
+// 1320 twips: 224, 88 pixels at 15 twips a pixel, times the scale factor.
+// Run under xvfb-run; the first argument is the program.
+
+#include "xsession.h"
+
+#include <QCoreApplication>
+#include <QMargins>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace e2e {
+namespace {
+
+    QString g_program;
+
+    std::optional<QString> run(const QString& program, const QStringList& args)
+    {
+        QProcess process;
+        process.start(program, args);
+        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+
+    // The window's own place and size on the screen (its frame left out).
+    // xdotool's geometry counts a window manager's frame offset twice.
+    std::optional<QRect> placeOf(const XWindow& window)
+    {
+        const auto out = run("xwininfo", { "-id", window.id() });
+        if (!out)
+            return std::nullopt;
+        const auto field = [&](const QString& name) -> std::optional<int> {
+            const auto match = QRegularExpression(name + R"(:\s*(-?\d+))").match(*out);
+            if (!match.hasMatch())
+                return std::nullopt;
+            return match.captured(1).toInt();
+        };
+        const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
+        const auto width = field("Width"), height = field("Height");
+        if (!x || !y || !width || !height)
+            return std::nullopt;
+        return QRect(*x, *y, *width, *height);
+    }
+
+    // The frame a window manager put around the window, once it has.
+    std::optional<QMargins> frameOf(const XWindow& window)
+    {
+        const auto out = run("xprop", { "-id", window.id(), "_NET_FRAME_EXTENTS" });
+        const auto match = QRegularExpression(R"(= (\d+), (\d+), (\d+), (\d+))").match(out.value_or(""));
+        if (!match.hasMatch())
+            return std::nullopt;
+        return QMargins(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+            match.captured(4).toInt());
+    }
+
+    // A window manager on the test's X server, with a configuration of its
+    // own (none of the user's), stopped when this goes out of scope.
+    class WindowManager {
+    public:
+        explicit WindowManager(const QStringList& command)
+        {
+            if (command.isEmpty())
+                return;
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert("HOME", m_home.path());
+            env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+            env.insert("XDG_RUNTIME_DIR", m_home.path());
+            m_process.setProcessEnvironment(env);
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.setStandardOutputFile(QProcess::nullDevice());
+            m_process.start(command.first(), command.mid(1));
+            m_ready = m_process.waitForStarted(10000) && waitUntil([&] { return managing(); });
+        }
+
+        ~WindowManager()
+        {
+            if (m_process.state() == QProcess::NotRunning)
+                return;
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+            // The next one starts on a screen without it.
+            waitUntil([&] { return !managing(); }, 5s);
+        }
+
+        WindowManager(const WindowManager&) = delete;
+        WindowManager& operator=(const WindowManager&) = delete;
+
+        bool ready() const { return m_ready; }
+
+    private:
+        // A window manager announces itself with a window of its own.
+        static bool managing()
+        {
+            const auto root = run("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            const auto id = QRegularExpression(R"(# (0x[0-9a-f]+))").match(root.value_or(""));
+            return id.hasMatch() && run("xprop", { "-id", id.captured(1), "_NET_SUPPORTING_WM_CHECK" });
+        }
+
+        QTemporaryDir m_home;
+        QProcess m_process;
+        bool m_ready = true;
+    };
+
+    struct Desktop {
+        const char* name;
+        QStringList windowManager; // none: a bare X server
+    };
+
+    TEST(Placement, TheInnerAreaStandsWhereTheDesignPutsIt)
+    {
+        const Desktop desktops[] = {
+            { "bare X server", {} },
+            { "openbox", { "openbox", "--sm-disable" } },
+            { "xfwm4", { "xfwm4", "--compositor=off", "--sm-client-disable" } },
+        };
+        for (const Desktop& desktop : desktops) {
+            SCOPED_TRACE(desktop.name);
+            WindowManager manager(desktop.windowManager);
+            ASSERT_TRUE(manager.ready()) << "the window manager did not start";
+            for (const int scale : { 1, 2 }) {
+                SCOPED_TRACE(QString("scale %1").arg(scale).toStdString());
+                qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+                RunningProgram program(g_program, std::nullopt);
+                ASSERT_TRUE(program.started()) << program.refusal().toStdString();
+                const auto window = findWindow("^Clock - ");
+                ASSERT_TRUE(window) << "no clock window; program said:\n"
+                                    << program.errorOutput().toStdString();
+                if (!desktop.windowManager.isEmpty()) {
+                    ASSERT_TRUE(waitUntil([&] { return frameOf(*window).has_value(); }))
+                        << "the window manager put no frame around the window";
+                }
+                // The inner area is the window less the menu bar above it; its
+                // designed size is 5085 x 5820 twips.
+                const QSize designed(339 * scale, 388 * scale);
+                const QPoint expected(224 * scale, 88 * scale);
+                const auto innerPlace = [&]() -> std::optional<QRect> {
+                    const auto place = placeOf(*window);
+                    if (!place)
+                        return std::nullopt;
+                    const int bar = place->height() - designed.height();
+                    return QRect(place->topLeft() + QPoint(0, bar), designed);
+                };
+                waitUntil([&] { return innerPlace() && innerPlace()->topLeft() == expected; }, 5s);
+                // Nothing moves it away afterwards.
+                QThread::msleep(500);
+                const auto inner = innerPlace();
+                ASSERT_TRUE(inner);
+                EXPECT_EQ(inner->topLeft(), expected)
+                    << "inner area at " << inner->x() << "," << inner->y() << ", window "
+                    << placeOf(*window)->width() << "x" << placeOf(*window)->height();
+                EXPECT_EQ(placeOf(*window)->width(), designed.width());
+                EXPECT_TRUE(program.running());
+            }
+        }
+    }
+
+}
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM\n", argv[0]);
+        return 2;
+    }
+    e2e::g_program = QString::fromLocal8Bit(argv[1]);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
