@@ -2,42 +2,45 @@
 
 #include <QGroupBox>
 #include <QMouseEvent>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
+#include <QPainter>
+#include <QStyle>
+#include <qdrawutil.h>
 
 namespace forms {
 
 namespace {
 
-    // Presses on the frame stay with it instead of reaching the form below.
+    constexpr int captionIndent = 8; // pixels from the left edge
+
+    // Drawn as the forms' frames are: an etched box with its caption on the
+    // top line, its inside the back colour.
+    // (The style's group box tints its inside a shade darker, so the labels
+    // on it, filled with the back colour, stood out as lighter boxes; and it
+    // puts the box below the caption, where the design's first row of
+    // controls already lies.) Presses on the frame stay with it instead of
+    // reaching the form below.
     class FrameWidget : public QGroupBox {
     public:
-        // The caption's face and size, chosen to fit above the box.
+        // The caption's face and size, chosen to fit on the top line.
         void fitCaption(const Font& font)
         {
-            QStyleOptionGroupBox option;
-            initStyleOption(&option);
-            const QRect room
-                = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
-            setFont(captionFont(font, title(), QSizeF(room.width(), 0), this));
+            setFont(captionFont(font, title(), QSizeF(width() - 2 * captionIndent, 0), this));
         }
 
     protected:
-        // The style draws the box with its inside a shade darker than the
-        // back colour, so the labels on it, filled with that colour, stood out
-        // as lighter boxes. The caption is the style's; the box is one line
-        // in a shade of the back colour around an inside of the back colour.
         void paintEvent(QPaintEvent*) override
         {
-            QStylePainter painter(this);
-            QStyleOptionGroupBox option;
-            initStyleOption(&option);
-            const QRect contents
-                = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
-            option.subControls &= ~QStyle::SC_GroupBoxFrame;
-            painter.drawComplexControl(QStyle::CC_GroupBox, option);
-            painter.setPen(palette().window().color().darker(111));
-            painter.drawRect(QRect(QPoint(1, contents.top() - 1), QPoint(width() - 2, height() - 2)));
+            QPainter painter(this);
+            const QFontMetrics metrics(font(), this);
+            const int top = title().isEmpty() ? 0 : metrics.height() / 2;
+            qDrawShadeRect(
+                &painter, QRect(QPoint(0, top), QPoint(width() - 1, height() - 1)), palette(), true, 1);
+            if (title().isEmpty())
+                return;
+            const QRect caption(captionIndent, 0, metrics.horizontalAdvance(title()), metrics.height());
+            painter.fillRect(caption.adjusted(-2, 0, 2, 0), palette().window());
+            style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                palette(), isEnabled(), title(), QPalette::WindowText);
         }
 
         void mousePressEvent(QMouseEvent* event) override { event->accept(); }

@@ -126,4 +126,29 @@ TEST_F(AboutFrames, LabelsShowTheFramesColour)
     }
 }
 
+// The top line of each frame's box runs unbroken from its caption to its
+// right edge: no control of the design's first row lies over it.
+TEST_F(AboutFrames, TheControlsLieInsideTheBox)
+{
+    begin(at(7, 30, 0));
+    frmabout about(runtime);
+    about.Show();
+    QApplication::processEvents();
+    for (const forms::Frame* frame : { &about.Frame1, &about.Frame2 }) {
+        const QImage image = frame->widget().grab().toImage();
+        const int right
+            = image.width() - 1 - static_cast<int>(8 * image.devicePixelRatio()); // off the side lines
+        int line = 0;
+        while (line < image.height()
+            && qGray(image.pixel(right, line)) >= qGray(image.pixel(right, image.height() / 2)))
+            ++line;
+        ASSERT_LT(line, image.height() / 2) << frame->caption().toStdString();
+        const QColor colour = image.pixel(right, line);
+        int broken = 0;
+        for (int x = image.width() / 2; x <= right; ++x)
+            broken += QColor(image.pixel(x, line)) != colour;
+        EXPECT_EQ(broken, 0) << frame->caption().toStdString() << ", line at " << line;
+    }
+}
+
 }
