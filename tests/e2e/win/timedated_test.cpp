@@ -72,6 +72,7 @@ namespace {
         return QRect(twips(left + 60, top + 60), QSize(735 / 15, 255 / 15));
     }
     const QRect okFace = buttonFace(360, 2520);
+    const QRect applyFace = buttonFace(2280, 2520);
     // The time row: its backdrop box with the four fields on it.
     const QRect timeRow(twips(1200, 675), QSize(1335 / 15, 285 / 15));
 
@@ -159,6 +160,8 @@ namespace {
         {
             const qint64 before = fakeNowMs();
             EXPECT_TRUE(m_window->click(inner(field)));
+            // The edit has begun once Apply is enabled.
+            EXPECT_TRUE(waitUntil([&] { return applyEnabled(); }, 3s)) << "the click began no edit";
             const qint64 after = fakeNowMs();
             return { (before / 1000) * 1000 - 1000, (after / 1000) * 1000 };
         }
@@ -181,6 +184,7 @@ namespace {
         }
 
         bool okEnabled() const { return darkPixels(m_window->grab(), inner(okFace)) > 20; }
+        bool applyEnabled() const { return darkPixels(m_window->grab(), inner(applyFace)) > 20; }
 
         // The message box the program shows, judged by its text: rendered
         // here by Qt as the program renders it, and compared pixel for pixel.
