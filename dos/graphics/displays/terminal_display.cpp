@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -29,6 +30,8 @@ namespace {
     // Long enough for a terminal over a slow link; a terminal that never
     // answers costs this once, at the start.
     constexpr std::chrono::milliseconds reply_deadline { 400 };
+    // Replies later than that are still told from keys for a while.
+    constexpr std::chrono::seconds late_reply_window { 5 };
 
     Size cell_pixels_of(int output_fd)
     {
@@ -99,12 +102,16 @@ Opened<TerminalDisplay> TerminalDisplay::open(
         opened.value->set_extra_restore(KittyImage::forget());
 
     std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), ChafaPicture(caps),
-        Size { width, height }, input_fd, output_fd, cell_pixels, std::move(replies.keys)));
+        Size { width, height }, input_fd, output_fd, cell_pixels));
+    display->m_keys_read = std::move(replies.keys);
+    display->m_unfinished = std::move(replies.unfinished);
+    display->m_replies_due = asked && !replies.answered;
+    display->m_replies_due_until = std::chrono::steady_clock::now() + late_reply_window;
     return { std::move(display), {} };
 }
 
 TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, ChafaPicture picture,
-    Size picture_size, int input_fd, int output_fd, Size told_cell_pixels, std::string keys)
+    Size picture_size, int input_fd, int output_fd, Size told_cell_pixels)
     : m_session(std::move(session))
     , m_input_fd(input_fd)
     , m_output_fd(output_fd)
@@ -112,7 +119,6 @@ TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, Chafa
     , m_picture(std::move(picture))
     , m_picture_size(picture_size)
     , m_told_cell_pixels(told_cell_pixels)
-    , m_keys_read(std::move(keys))
 {
     measure();
 }
@@ -205,8 +211,44 @@ void TerminalDisplay::present(Surface const& surface)
     m_last = surface;
 }
 
+void TerminalDisplay::take_late_replies()
+{
+    if (!m_replies_due)
+        return;
+    if (std::chrono::steady_clock::now() > m_replies_due_until) {
+        // A terminal that never answers: keys are left unread again.
+        m_replies_due = false;
+        m_keys_read += std::exchange(m_unfinished, {});
+        return;
+    }
+    std::string input = std::move(m_unfinished);
+    bool arrived = false;
+    for (;;) {
+        pollfd in { m_input_fd, POLLIN, 0 };
+        if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN))
+            break;
+        char byte = 0;
+        if (::read(m_input_fd, &byte, 1) != 1)
+            break; // the end of input stays for the reads below
+        input += byte;
+        arrived = true;
+        if (byte == 'c' && parse_replies(input).answered)
+            break; // the last reply: what follows is left unread
+    }
+    TerminalReplies late = parse_replies(input);
+    m_keys_read += late.keys;
+    if (late.answered)
+        m_replies_due = false;
+    // A beginning that did not grow since the last look was a key (Escape).
+    if (arrived && m_replies_due)
+        m_unfinished = std::move(late.unfinished);
+    else
+        m_keys_read += late.unfinished;
+}
+
 bool TerminalDisplay::key_waiting()
 {
+    take_late_replies();
     if (!m_keys_read.empty())
         return true;
     pollfd in { m_input_fd, POLLIN, 0 };
@@ -220,6 +262,7 @@ bool TerminalDisplay::key_waiting()
 
 int TerminalDisplay::take_key()
 {
+    take_late_replies();
     if (!m_keys_read.empty()) {
         auto const key = static_cast<unsigned char>(m_keys_read.front());
         m_keys_read.erase(0, 1);

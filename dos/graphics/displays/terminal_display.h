@@ -9,6 +9,7 @@
 
 #include "graphics/display.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,8 @@ public:
     // from the input. The picture mode is `forced`, or the best the terminal
     // has: asked of the terminal with a short deadline, or else looked up by
     // its name. Keys typed while it answers count as keys, though they are
-    // not left for the shell.
+    // not left for the shell; so do keys typed in the first seconds after a
+    // terminal did not answer in time, whose replies may still come.
     static Opened<TerminalDisplay> open(int width, int height, int input_fd = 0, int output_fd = 1,
         std::optional<PictureMode> forced = std::nullopt);
 
@@ -37,12 +39,14 @@ public:
 
 private:
     TerminalDisplay(std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd,
-        Size told_cell_pixels, std::string keys);
+        Size told_cell_pixels);
 
     void measure();
     // `before`: the picture shown last, when the screen still shows it.
     void draw(Surface const&, Surface const* before);
     void redraw_all();
+    // Replies that came after the question's deadline are no keys.
+    void take_late_replies();
 
     std::unique_ptr<TerminalSession> m_session;
     int m_input_fd;
@@ -55,6 +59,9 @@ private:
     Size m_cell_pixels;
     Size m_told_cell_pixels; // by the terminal, when it was asked
     std::string m_keys_read; // typed while the terminal answered
+    std::string m_unfinished; // a reply begun, the rest not yet read
+    bool m_replies_due = false; // asked, and the last reply not yet seen
+    std::chrono::steady_clock::time_point m_replies_due_until;
     CellBox m_box;
     std::optional<Surface> m_last;
     std::optional<CellGrid> m_shown;

@@ -67,6 +67,23 @@ namespace {
         return 0;
     }
 
+    // Whether `input` could grow into a reply: a start of one, cut off.
+    bool could_be_reply(std::string_view input)
+    {
+        if (input == "\x1b" || input == "\x1b_")
+            return true;
+        if (input.starts_with("\x1b_G"))
+            return input.find("\x1b\\") == std::string_view::npos;
+        if (!input.starts_with("\x1b["))
+            return false;
+        for (std::size_t at = 2; at < input.size(); ++at) {
+            char const c = input[at];
+            if (!(c >= '0' && c <= '9') && c != ';' && !(c == '?' && at == 2))
+                return false;
+        }
+        return true;
+    }
+
 }
 
 TerminalReplies parse_replies(std::string_view input)
@@ -82,6 +99,10 @@ TerminalReplies parse_replies(std::string_view input)
             if (length > 0) {
                 at += length;
                 continue;
+            }
+            if (could_be_reply(rest)) {
+                replies.unfinished = rest;
+                break;
             }
         }
         replies.keys += input[at];

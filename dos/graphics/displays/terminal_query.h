@@ -23,6 +23,9 @@ struct TerminalReplies {
     Size cell_pixels; // zero when not told
     // Whatever else arrived meanwhile: keys typed during the query.
     std::string keys;
+    // A reply begun but not finished at the end of the input (or an Escape
+    // key, which starts the same way): the rest may be on its way.
+    std::string unfinished;
 };
 
 // Picks the replies to `terminal_query` out of what the terminal sent.

@@ -106,11 +106,21 @@ namespace {
         ::raise(signal_number);
     }
 
+    sigset_t handled_set()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (auto const& handled : handled_signals)
+            sigaddset(&set, handled.signal_number);
+        return set;
+    }
+
+    // One handler at a time: none sees another's work half done.
     void install(std::size_t index)
     {
         struct sigaction action { };
         action.sa_handler = handled_signals[index].handler;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = handled_set();
         action.sa_flags = static_cast<int>(handled_signals[index].flags);
         ::sigaction(handled_signals[index].signal_number, &action, nullptr);
     }
@@ -159,15 +169,6 @@ namespace {
     }
 
     void give_back_at_exit() { give_back(); }
-
-    sigset_t handled_set()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (auto const& handled : handled_signals)
-            sigaddset(&set, handled.signal_number);
-        return set;
-    }
 
     // A descriptor of the session's own never takes the number of a closed
     // standard stream, which would then be read or written as that stream.

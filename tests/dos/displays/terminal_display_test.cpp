@@ -187,6 +187,35 @@ TEST_F(TerminalDisplayTest, KeysTypedAheadOrDuringTheQuestion)
     }
 }
 
+// Over a slow link the replies come after the deadline: they are no keys,
+// and an Escape key, which begins as a reply does, still is one.
+TEST_F(TerminalDisplayTest, RepliesAfterTheDeadlineAreNoKeys)
+{
+    Pty pty(80, 24);
+    auto display = open_on_asking(pty); // nobody answers in time
+    ASSERT_TRUE(display);
+    pty.type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;4c");
+    pty.type("k\x1b");
+    auto const next_key = [&display] {
+        for (int i = 0; i < 500 && !display->key_waiting(); ++i)
+            ::usleep(10000);
+        return display->take_key();
+    };
+    EXPECT_EQ(next_key(), 'k');
+    EXPECT_EQ(next_key(), 0x1b);
+    EXPECT_FALSE(display->key_waiting());
+    display.reset();
+
+    // Still waiting for the replies, an Escape alone is a key all the same.
+    Pty silent(80, 24);
+    auto waiting = open_on_asking(silent);
+    ASSERT_TRUE(waiting);
+    silent.type("\x1b");
+    for (int i = 0; i < 500 && !waiting->key_waiting(); ++i)
+        ::usleep(10000);
+    EXPECT_EQ(waiting->take_key(), 0x1b);
+}
+
 TEST_F(TerminalDisplayTest, APixelModeChosenByHandNeedsTheCellSize)
 {
     Pty pty(80, 24); // tells no pixel size, and does not answer
