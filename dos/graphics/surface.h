@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace graphics {
@@ -31,6 +33,27 @@ inline constexpr std::array<Rgb, 16> default_palette { {
     { 0xFF, 0xFF, 0xFF },
 } };
 
+// What one horizontal text operation drew where: the text, the box of its
+// glyphs in pixels, its colour and how it lies on its anchor along the line.
+// Displays that cannot show the pixels sharply write the text instead.
+struct TextMark {
+    enum class Align { left, centre, right };
+    std::string text;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::uint8_t colour = 15;
+    Align align = Align::left;
+    bool operator==(TextMark const&) const = default;
+
+    bool overlaps(TextMark const& other) const
+    {
+        return left < other.left + other.width && other.left < left + width && top < other.top + other.height
+            && other.top < top + height;
+    }
+};
+
 // An indexed picture: one colour number (0..15) per pixel, row by row.
 // Writes outside the picture are clipped away.
 class Surface {
@@ -58,6 +81,15 @@ public:
     std::uint8_t const* data() const { return m_pixels.data(); }
     std::vector<std::uint8_t> const& pixels() const { return m_pixels; }
 
+    // The texts drawn, oldest first. A text drawn over others replaces the
+    // ones it overlaps, so a text redrawn in place is kept once.
+    void add_text(TextMark mark)
+    {
+        std::erase_if(m_texts, [&](TextMark const& old) { return old.overlaps(mark); });
+        m_texts.push_back(std::move(mark));
+    }
+    std::vector<TextMark> const& texts() const { return m_texts; }
+
     bool operator==(Surface const&) const = default;
 
 private:
@@ -69,6 +101,7 @@ private:
     int m_width;
     int m_height;
     std::vector<std::uint8_t> m_pixels;
+    std::vector<TextMark> m_texts;
 };
 
 }

@@ -126,11 +126,19 @@ int text_height(TextStyle const& style)
 void draw_text(Surface& surface, int x, int y, std::string_view text, TextStyle const& style,
     Justify const& justify, std::uint8_t colour)
 {
-    auto const at = place(x, y, text_width(style, text), text_height(style), style, justify);
+    int const width = text_width(style, text);
+    int const height = text_height(style);
+    auto const at = place(x, y, width, height, style, justify);
     if (style.face == Face::bitmap)
         draw_bitmap(surface, at, text, style.size, colour);
     else
         draw_stroked(surface, at, text, style, colour);
+    if (style.direction == Direction::horizontal && !text.empty()) {
+        TextMark::Align const align = justify.horizontal == Horizontal::centre ? TextMark::Align::centre
+            : justify.horizontal == Horizontal::right                          ? TextMark::Align::right
+                                                                               : TextMark::Align::left;
+        surface.add_text({ std::string(text), at.x, at.y, width, height, colour, align });
+    }
 }
 
 }

@@ -29,7 +29,8 @@ int text_width(TextStyle const&, std::string_view);
 int text_height(TextStyle const&);
 
 // Draws the text so that the anchor is the point of its box the justification
-// names: its centre, its left edge at mid-height, and so on.
+// names: its centre, its left edge at mid-height, and so on. A horizontal
+// text is also recorded on the surface (see TextMark).
 void draw_text(
     Surface&, int x, int y, std::string_view, TextStyle const&, Justify const&, std::uint8_t colour);
 

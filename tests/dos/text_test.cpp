@@ -95,8 +95,30 @@ TEST(Text, JustificationMovesTheBox)
         draw_text(t, 50, 20, "##", bitmap, justify, 15);
         Surface reference(100, 40);
         draw_text(reference, left, top, "##", bitmap, { Horizontal::left, Vertical::top }, 15);
-        EXPECT_EQ(t, reference) << left << "," << top;
+        EXPECT_EQ(t.pixels(), reference.pixels()) << left << "," << top;
     }
+}
+
+TEST(Text, AHorizontalTextIsRecordedWithItsBox)
+{
+    Surface s(200, 100);
+    TextStyle const bitmap {};
+    draw_text(s, 100, 50, "12", bitmap, { Horizontal::centre, Vertical::centre }, 15);
+    draw_text(s, 10, 80, "ab", bitmap, { Horizontal::left, Vertical::centre }, 14);
+    ASSERT_EQ(s.texts().size(), 2u);
+    EXPECT_EQ(s.texts()[0], (TextMark { "12", 92, 46, 16, 8, 15, TextMark::Align::centre }));
+    EXPECT_EQ(s.texts()[1], (TextMark { "ab", 10, 76, 16, 8, 14, TextMark::Align::left }));
+
+    // Drawn again over the first one (here in black, to erase it): it
+    // replaces the text it overlaps, and only that one.
+    draw_text(s, 104, 50, "12", bitmap, { Horizontal::centre, Vertical::centre }, 0);
+    ASSERT_EQ(s.texts().size(), 2u);
+    EXPECT_EQ(s.texts()[0].text, "ab");
+    EXPECT_EQ(s.texts()[1].colour, 0);
+
+    // Vertical text is pixels only.
+    draw_text(s, 150, 90, "up", { Face::bitmap, Direction::vertical, 1 }, {}, 15);
+    EXPECT_EQ(s.texts().size(), 2u);
 }
 
 TEST(Text, VerticalTextReadsUpwards)

@@ -148,6 +148,7 @@ void TerminalDisplay::measure()
     else if (m_picture.mode() == PictureMode::sixel)
         m_sixel.set_geometry(m_picture_size, { m_box.columns, m_box.rows }, m_cell_pixels);
     m_shown.reset();
+    m_converted.reset();
 }
 
 void TerminalDisplay::redraw_all()
@@ -161,17 +162,27 @@ void TerminalDisplay::redraw_all()
 void TerminalDisplay::draw(Surface const& surface, Surface const* before)
 {
     if (m_picture.mode() == PictureMode::symbols) {
-        if (m_shown && before) {
+        // Texts are written as characters over the symbols: sharper than
+        // their pixels in cells. Their pixels are left out of the symbols;
+        // the texts stay when other drawing passes over.
+        Surface source = surface;
+        erase_text_pixels(source);
+        if (m_shown && m_converted && before && before->texts() == surface.texts()) {
             // Only the cells the changed pixels reach are converted again.
-            if (before->pixels() == surface.pixels())
+            if (m_converted->pixels() == source.pixels())
                 return;
             CellGrid grid = *m_shown;
-            m_picture.update_symbols(grid, surface, before->pixels());
+            m_picture.update_symbols(grid, source, m_converted->pixels());
+            write_texts(grid, surface, m_texts);
             m_out.write(encode_changes(&*m_shown, grid, m_box.column, m_box.row));
             m_shown = std::move(grid);
+            m_converted = std::move(source);
             return;
         }
-        CellGrid grid = m_picture.symbols(surface);
+        CellGrid grid = m_picture.symbols(source);
+        m_texts = place_texts(surface, { m_box.columns, m_box.rows });
+        write_texts(grid, surface, m_texts);
+        m_converted = std::move(source);
         m_out.write(encode_changes(m_shown ? &*m_shown : nullptr, grid, m_box.column, m_box.row));
         m_shown = std::move(grid);
         return;

@@ -6,6 +6,7 @@
 #include "sixel_picture.h"
 #include "terminal_session.h"
 #include "terminal_writer.h"
+#include "text_cells.h"
 
 #include "graphics/display.h"
 
@@ -65,6 +66,8 @@ private:
     CellBox m_box;
     std::optional<Surface> m_last;
     std::optional<CellGrid> m_shown;
+    std::vector<PlacedText> m_texts; // where the texts of the last frame stand
+    std::optional<Surface> m_converted; // the picture m_shown was converted from
 };
 
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cell_grid.h"
+#include "layout.h"
+
+#include "graphics/surface.h"
+
+#include <string>
+#include <vector>
+
+namespace graphics::displays {
+
+// Where a text stands in a box of cells: its first cell and its characters.
+struct PlacedText {
+    int column = 0;
+    int row = 0;
+    std::string text;
+    std::uint8_t colour = 15;
+    bool operator==(PlacedText const&) const = default;
+};
+
+// The surface's texts in a grid of `cells` over the whole picture, each on
+// the row of its middle, as its alignment says: from the column of its left
+// edge, about the column of its centre, or up to the column of its right
+// edge. A text at a size where its characters are wider than its pixels
+// (or on the outermost cells, where a frame along the picture's edges
+// shows) is moved inwards by as few cells as keep it off them, and cut at
+// the right where even that is too narrow; one that would then cover cells
+// of a text below it moves up a row at a time until it covers none.
+// Texts whose middle lies outside the picture are left out.
+std::vector<PlacedText> place_texts(Surface const&, Size cells);
+
+// Takes the texts' own pixels (of their colour, in their boxes and a pixel
+// around) out of the picture, in the commonest other colour of each box, so
+// that the cells about a text written as characters show no glyph parts.
+void erase_text_pixels(Surface&);
+
+// Writes the placed texts into the grid, each character in the text's
+// colour on the commonest other colour of its cell's pixels.
+void write_texts(CellGrid&, Surface const&, std::vector<PlacedText> const&);
+
+}
