@@ -6,6 +6,8 @@
 //
 //     win_clock_bench [--benchmark_filter=...]
 //
+// Times on a shared machine wander; instruction counts do not: see oneTick.
+//
 // The clock is a fake that moves one second per tick; nothing sets any clock.
 
 #include "frmclock.h"
@@ -80,14 +82,22 @@ struct Window {
     std::unique_ptr<frmclock> form;
 };
 
+// One tick and the repaint it asks for. A function of its own, so that
+// callgrind can count its instructions alone, over a fixed number of ticks:
+//     valgrind --tool=callgrind --toggle-collect='*oneTick*'
+//         win_clock_bench --benchmark_filter='ticks200/mode:0'
+[[gnu::noinline]] void oneTick(Window& window)
+{
+    window.tick();
+    QApplication::processEvents();
+}
+
 void tickAndRepaint(benchmark::State& state)
 {
     Window window;
     window.enter(static_cast<Mode>(state.range(0)));
-    for (auto _ : state) {
-        window.tick();
-        QApplication::processEvents(); // the repaint the tick asked for
-    }
+    for (auto _ : state)
+        oneTick(window);
     state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 BENCHMARK(tickAndRepaint)
@@ -95,6 +105,13 @@ BENCHMARK(tickAndRepaint)
     ->Arg(elegent)
     ->Arg(normal)
     ->Arg(digital);
+BENCHMARK(tickAndRepaint)
+    ->Name("ticks200")
+    ->ArgName("mode")
+    ->Arg(elegent)
+    ->Arg(normal)
+    ->Arg(digital)
+    ->Iterations(200);
 
 // The handler alone: the window takes no updates, so nothing is painted.
 void tickOnly(benchmark::State& state)

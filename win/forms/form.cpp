@@ -271,6 +271,7 @@ void Form::Circle(float x, float y, float radius)
     if (m_fillStyle == FillStyle::Solid)
         fill = toQColor(m_fillColor);
     FormCanvas& canvas = m_window->canvas();
+    canvas.image().setPixelRatio(canvas.devicePixelRatioF());
     canvas.image().circle(centre, r, toQColor(m_foreColor), fill);
     canvas.update(QRectF(centre.x() - r - 2, centre.y() - r - 2, 2 * r + 4, 2 * r + 4).toAlignedRect());
 }

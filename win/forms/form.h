@@ -130,7 +130,8 @@ public:
     // The window; for the layer, tests and screenshots.
     QWidget& window() const;
     QMenuBar& menuBar() const;
-    // The background image in inner-area pixels (may be larger than the area).
+    // The background image in the inner area's device pixels (its device
+    // pixel ratio is the window's; it may be larger than the area).
     const QImage& image() const;
 
     // Layer use: the window and the menus report these.

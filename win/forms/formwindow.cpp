@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace forms {
 
 namespace {
@@ -43,34 +45,25 @@ FormCanvas::FormCanvas(Form& form, QWidget* parent)
     : QWidget(parent)
     , m_form(form)
 {
-    // The canvas paints every pixel itself, from the opaque composed image.
+    // The canvas paints every pixel itself: its colour, then the image.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_image.setBackdrop(palette().color(QPalette::Window));
+    m_image.setPixelRatio(devicePixelRatioF());
 }
 
 void FormCanvas::paintEvent(QPaintEvent* event)
 {
-    const QImage& shown = m_image.shown();
+    m_image.setPixelRatio(devicePixelRatioF());
+    const QColor backdrop = palette().color(QPalette::Window);
     QPainter painter(this);
-    // One rectangle at a time: under a clip of one rectangle an opaque image
-    // of the surface's format is copied row by row; under a clip of many
-    // rectangles Qt blends it span by span and hands large areas to its
-    // thread pool.
+    // One rectangle at a time: Qt fills and blends under a clip of one
+    // rectangle row by row, under a clip of many span by span.
     for (const QRect& area : event->region()) {
         painter.setClipRect(area);
-        const QRect fromImage = area & shown.rect();
-        if (fromImage != area) // the image has not grown to a new size yet
-            painter.fillRect(area, m_image.backdrop());
-        if (!fromImage.isEmpty())
-            painter.drawImage(fromImage.topLeft(), shown, fromImage);
+        painter.fillRect(area, backdrop);
+        // Placed whole, so each device pixel shows the same pixel of the
+        // image whichever area repaints it.
+        painter.drawImage(QPointF(0, 0), m_image.image());
     }
-}
-
-void FormCanvas::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        m_image.setBackdrop(palette().color(QPalette::Window));
-    QWidget::changeEvent(event);
 }
 
 void FormCanvas::mousePressEvent(QMouseEvent* event)

@@ -4,12 +4,8 @@
 #include "form.h"
 #include "handler.h"
 
-#include <QBackingStore>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPaintEngine>
-#include <QPaintEvent>
-#include <QPainter>
 
 namespace forms {
 
@@ -29,11 +25,6 @@ namespace {
     }
 
     // Keeps mouse presses for the label, so they never reach the form below.
-    // An opaque label that is painted again unchanged keeps a copy of its
-    // painting, background and text, and repaints from it while nothing it shows
-    // changes: hands passing over a numeral then cost a copy, not a fresh layout
-    // of its text. A label whose text changes between paintings (a readout)
-    // keeps nothing.
     class LabelWidget : public QLabel {
     public:
         explicit LabelWidget(Label& label)
@@ -42,56 +33,6 @@ namespace {
         }
 
     protected:
-        void paintEvent(QPaintEvent* event) override
-        {
-            if (!autoFillBackground() || size().isEmpty()) {
-                QLabel::paintEvent(event);
-                return;
-            }
-            const Look look = currentLook();
-            const bool keptShowsIt = !m_kept.isNull() && look == m_keptLook;
-            if (!keptShowsIt
-                && !(look == m_paintedLook)) { // changed since its last painting: nothing to keep yet
-                m_paintedLook = look;
-                QLabel::paintEvent(event);
-                return;
-            }
-            {
-                QPainter painter(this);
-                // Only the window's own repaints use the copy: a rendering
-                // elsewhere (a grab, the copy itself) paints afresh.
-                QBackingStore* store = backingStore();
-                const bool onWindow = store && painter.paintEngine()
-                    && painter.paintEngine()->paintDevice() == store->paintDevice();
-                if (!onWindow) {
-                    painter.end();
-                    QLabel::paintEvent(event);
-                    return;
-                }
-                if (keptShowsIt) {
-                    for (const QRect& area : event->region()) {
-                        painter.setClipRect(area); // one rectangle: a plain copy
-                        painter.drawImage(area.topLeft(), m_kept, area);
-                    }
-                    return;
-                }
-            }
-            QLabel::paintEvent(event);
-            // Rendering the copy is itself a painting: it waits for this one to end.
-            if (look == m_paintedLook && !m_keepPosted) {
-                m_keepPosted = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { keep(); }, Qt::QueuedConnection);
-            }
-            m_paintedLook = look;
-        }
-
-        void changeEvent(QEvent* event) override
-        {
-            m_kept = QImage(); // style, font, palette, enabled, ...: paint afresh
-            QLabel::changeEvent(event);
-        }
-
         void mousePressEvent(QMouseEvent* event) override
         {
             event->accept();
@@ -115,44 +56,7 @@ namespace {
         }
 
     private:
-        // Everything a plain-text label's painting depends on.
-        struct Look {
-            QString text;
-            QFont font;
-            qint64 palette = 0;
-            QSize size;
-            qreal pixelRatio = 1;
-            Qt::Alignment alignment;
-            bool wordWrap = false;
-            bool enabled = true;
-            bool operator==(const Look&) const = default;
-        };
-
-        Look currentLook() const
-        {
-            return { text(), font(), palette().cacheKey(), size(), devicePixelRatioF(), alignment(),
-                wordWrap(), isEnabled() };
-        }
-
-        // Paints the label, background and all, as Qt paints it on the window.
-        void keep()
-        {
-            m_keepPosted = false;
-            if (!isVisible() || size().isEmpty())
-                return;
-            const qreal ratio = devicePixelRatioF();
-            QImage kept((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
-            kept.setDevicePixelRatio(ratio);
-            render(&kept, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-            m_kept = std::move(kept);
-            m_keptLook = currentLook();
-        }
-
         Label& m_label;
-        QImage m_kept;
-        Look m_keptLook;
-        Look m_paintedLook;
-        bool m_keepPosted = false;
     };
 
 }

@@ -2,7 +2,6 @@
 
 #include "container.h"
 #include "linelayer.h"
-#include "linepainter.h"
 
 #include <bit>
 #include <cstdint>
@@ -40,8 +39,12 @@ template <typename Value> void Line::change(Value& member, Value value)
     } else if (member == value) {
         return;
     }
-    m_container.lineLayer().lineChanging(*this);
+    // Where it was shown and where it will be: a line set end by end is
+    // repainted at each step's place, which is simpler than gathering the
+    // steps and costs about as much.
+    m_container.lineLayer().damage(*this);
     member = value;
+    m_container.lineLayer().damage(*this);
 }
 
 void Line::setX1(float value) { change(m_x1, value); }

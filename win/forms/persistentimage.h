@@ -3,39 +3,39 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
-#include <QRect>
 #include <QSize>
 
 #include <optional>
 
 namespace forms {
 
-// A form's background image: what Circle draws stays here until Clear. It
-// grows to hold the largest area asked for and never shrinks, so drawings
-// outside a window made smaller come back when it is made larger again.
+// A form's background image: what Circle draws stays here until Clear,
+// transparent where nothing was drawn. It grows to hold the largest area
+// asked for and never shrinks, so drawings outside a window made smaller come
+// back when it is made larger again.
 //
-// Beside the drawing itself (transparent where nothing was drawn) it keeps
-// the drawing laid over the backdrop colour, opaque: painting the window is
-// then a plain copy of that, not a blend over a fresh fill on every repaint.
+// Sizes and places are in the window's pixels; the image itself is kept in
+// the screen's device pixels (the window's pixel ratio), so what is drawn is
+// as fine as the screen can show it. When the ratio changes (the window went
+// to another screen) the drawing is carried over, resampled.
 class PersistentImage {
 public:
     void ensureSize(QSize size);
+    void setPixelRatio(qreal ratio);
     void circle(QPointF centre, double radius, QColor outline, std::optional<QColor> fill);
     void clear();
-    void setBackdrop(QColor colour);
 
-    // The drawing alone: transparent where nothing was drawn.
+    // Its device pixel ratio is the window's.
     const QImage& image() const { return m_image; }
-    // The drawing over the backdrop, the same size.
-    const QImage& shown() const { return m_shown; }
-    QColor backdrop() const { return m_backdrop; }
+    // The size in the window's pixels.
+    QSize size() const { return m_size; }
 
 private:
-    void compose(const QRect& area);
+    void resize(QSize size, qreal ratio);
 
     QImage m_image;
-    QImage m_shown;
-    QColor m_backdrop = Qt::white;
+    QSize m_size;
+    qreal m_ratio = 1;
 };
 
 }

@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
-#include <QShowEvent>
 #include <QStyle>
 #include <QStyleHints>
 #include <QValidator>
@@ -48,16 +47,7 @@ namespace {
             QObject::connect(this, &QLineEdit::cursorPositionChanged, this, [this] { restartCaret(); });
         }
 
-        std::function<void()> onShown;
-
     protected:
-        void showEvent(QShowEvent* event) override
-        {
-            if (onShown)
-                onShown();
-            QLineEdit::showEvent(event);
-        }
-
         // The focus leaving with its window (another window, a modal one, a
         // menu) and coming back to the same field is not a new visit: no
         // LostFocus, no GotFocus. The first focus of a window that becomes
@@ -183,30 +173,18 @@ TextBox::TextBox(Container& container, const TextBoxDesign& design)
     setEnabled(design.enabled);
     setVisible(design.visible);
     QObject::connect(&line, &QLineEdit::textChanged, &line, [this] {
-        if (onChange && !m_layingOut)
+        if (onChange)
             runHandler("Change", onChange);
     });
-    static_cast<TextBoxWidget&>(line).onShown = [this] { layOutHidden(); };
 }
 
 TextBox::~TextBox() = default;
 
-QString TextBox::text() const { return m_hiddenText ? *m_hiddenText : edit(*this).text(); }
+QString TextBox::text() const { return edit(*this).text(); }
 
 void TextBox::setText(const QString& text)
 {
     QLineEdit& line = edit(*this);
-    if (!line.isVisible()) {
-        // Nobody sees a hidden box: keep the text, lay it out when shown (a
-        // clock rewrites the fields of its hidden panel every second).
-        if (text == this->text())
-            return;
-        m_hiddenText = text;
-        if (onChange)
-            runHandler("Change", onChange);
-        return;
-    }
-    layOutHidden();
     if (line.text() == text) {
         // Writing the text a box holds leaves it as writing it anew would,
         // without laying the text out again.
@@ -215,19 +193,6 @@ void TextBox::setText(const QString& text)
     } else {
         line.setText(text);
     }
-    line.setCursorPosition(0);
-}
-
-void TextBox::layOutHidden()
-{
-    if (!m_hiddenText)
-        return;
-    QLineEdit& line = edit(*this);
-    const QString text = std::move(*m_hiddenText);
-    m_hiddenText.reset();
-    m_layingOut = true; // its Change was raised when it was written
-    line.setText(text);
-    m_layingOut = false;
     line.setCursorPosition(0);
 }
 

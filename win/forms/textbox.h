@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace forms {
 
@@ -52,11 +51,7 @@ public:
     std::function<void()> onChange; // the text changed, by the user or the program
 
 private:
-    void layOutHidden();
-
     int m_maxLength = 0;
-    std::optional<QString> m_hiddenText; // written while hidden, not laid out yet
-    bool m_layingOut = false;
 };
 
 }

@@ -1,12 +1,12 @@
 #include "forms_fixture.h"
+#include "screen_check.h"
 
 #include "forms/controlarray.h"
 #include "forms/form.h"
 #include "forms/frame.h"
 #include "forms/label.h"
 #include "forms/line.h"
-
-#include <QScreen>
+#include "forms/menu.h"
 
 #include <cmath>
 #include <functional>
@@ -46,6 +46,15 @@ QPoint px(double xCm, double yCm)
     return QPoint(static_cast<int>(xCm * pixelsPerCm), static_cast<int>(yCm * pixelsPerCm));
 }
 
+// The colour a grab shows at a pixel of the window, whatever its device
+// pixel ratio: the device pixel under the window pixel's centre.
+QColor colourAt(const QImage& shown, QPoint windowPixel)
+{
+    const double ratio = shown.devicePixelRatio();
+    return shown.pixelColor(
+        static_cast<int>((windowPixel.x() + 0.5) * ratio), static_cast<int>((windowPixel.y() + 0.5) * ratio));
+}
+
 class Drawing : public FormsTest {
 protected:
     Canvas form { runtime };
@@ -55,27 +64,40 @@ TEST_F(Drawing, CircleIsFilledAndOutlinedOnTheBackgroundImage)
 {
     form.Circle(2.0f, 2.0f, 0.5f);
     form.Show();
+    // Kept and shown in device pixels, so as fine as the screen allows.
+    const double ratio = form.window().devicePixelRatioF();
+    EXPECT_EQ(form.image().devicePixelRatio(), ratio);
+    EXPECT_GE(form.image().width(), std::ceil(form.surface().width() * ratio));
     const QImage shown = grabbed(form.surface());
-    const QPoint centre = px(2.0, 2.0);
-    const double edge = 2.5 * pixelsPerCm; // 94.5 px
-    EXPECT_EQ(QColor(shown.pixel(centre)), QColor(0, 192, 192));
-    // Walking right from the centre: fill, one black outline at the radius, white.
-    int x = centre.x();
-    while (x < shown.width() && QColor(shown.pixel(x, centre.y())) == QColor(0, 192, 192))
+    ASSERT_EQ(shown.devicePixelRatio(), ratio);
+    const QColor fill(0, 192, 192);
+    const int row = static_cast<int>(2.0 * pixelsPerCm * ratio);
+    // Walking right from the centre: fill, an outline one window pixel wide
+    // at the radius, white.
+    int x = static_cast<int>(2.0 * pixelsPerCm * ratio);
+    EXPECT_EQ(shown.pixelColor(x, row), fill);
+    while (x < shown.width() && shown.pixelColor(x, row) == fill)
         ++x;
-    EXPECT_NEAR(x, edge, 1.0);
-    EXPECT_EQ(QColor(shown.pixel(x, centre.y())), QColor(Qt::black));
-    EXPECT_EQ(QColor(shown.pixel(x + 1, centre.y())), QColor(Qt::white));
+    EXPECT_NEAR(x, 2.5 * pixelsPerCm * ratio, ratio);
+    int outline = 0;
+    while (x < shown.width() && shown.pixelColor(x, row) == QColor(Qt::black)) {
+        ++x;
+        ++outline;
+    }
+    EXPECT_GE(outline, std::floor(ratio));
+    EXPECT_LE(outline, std::ceil(ratio));
+    EXPECT_EQ(shown.pixelColor(x, row), QColor(Qt::white));
 
     form.setFillStyle(FillStyle::Transparent);
     form.Circle(5.0f, 5.0f, 0.5f);
     const QImage second = grabbed(form.surface());
-    EXPECT_EQ(QColor(second.pixel(px(5.0, 5.0))), QColor(Qt::white));
-    x = px(5.0, 5.0).x();
-    while (x > 0 && QColor(second.pixel(x, px(5.0, 5.0).y())) == QColor(Qt::white))
+    EXPECT_EQ(colourAt(second, px(5.0, 5.0)), QColor(Qt::white));
+    x = static_cast<int>(5.0 * pixelsPerCm * ratio);
+    const int row5 = static_cast<int>(5.0 * pixelsPerCm * ratio);
+    while (x > 0 && second.pixelColor(x, row5) == QColor(Qt::white))
         --x;
-    EXPECT_NEAR(x, 4.5 * pixelsPerCm, 1.0);
-    EXPECT_EQ(QColor(second.pixel(x, px(5.0, 5.0).y())), QColor(Qt::black));
+    EXPECT_NEAR(x, 4.5 * pixelsPerCm * ratio, ratio);
+    EXPECT_EQ(second.pixelColor(x, row5), QColor(Qt::black));
 }
 
 TEST_F(Drawing, ClsClearsTheImageAndKeepsTheControls)
@@ -84,8 +106,7 @@ TEST_F(Drawing, ClsClearsTheImageAndKeepsTheControls)
     form.Circle(2.0f, 2.0f, 0.5f);
     form.Show();
     form.Cls();
-    const QImage shown = grabbed(form.surface());
-    EXPECT_EQ(QColor(shown.pixel(px(2.0, 2.0))), QColor(Qt::white));
+    EXPECT_EQ(colourAt(grabbed(form.surface()), px(2.0, 2.0)), QColor(Qt::white));
     EXPECT_TRUE(label.visible());
     EXPECT_EQ(label.caption(), QStringLiteral("12"));
 }
@@ -98,8 +119,7 @@ TEST_F(Drawing, ImageSurvivesTheWindowShrinkingAndGrowingAgain)
     form.setHeight(3810);
     form.setWidth(5175);
     form.setHeight(6495);
-    const QImage shown = grabbed(form.surface());
-    EXPECT_EQ(QColor(shown.pixel(px(8.0, 9.0))), QColor(0, 192, 192));
+    EXPECT_EQ(colourAt(grabbed(form.surface()), px(8.0, 9.0)), QColor(0, 192, 192));
 }
 
 TEST_F(Drawing, LineEndsReadBackAsWrittenSinglePrecision)
@@ -127,10 +147,9 @@ TEST_F(Drawing, LinesLieOverTheImageAndLabelsAndUnderWindowedControls)
     form.Show();
     const QImage shown = grabbed(form.surface());
     const QColor handColour(0x40, 0x00, 0x40);
-    const int y = static_cast<int>(2.5 * pixelsPerCm);
-    EXPECT_EQ(QColor(shown.pixel(static_cast<int>(1.5 * pixelsPerCm), y)), handColour); // over the circle
-    EXPECT_EQ(QColor(shown.pixel(static_cast<int>(2.5 * pixelsPerCm), y)), handColour); // over the label
-    EXPECT_NE(QColor(shown.pixel(static_cast<int>(6.5 * pixelsPerCm), y)), handColour); // under the frame
+    EXPECT_EQ(colourAt(shown, px(1.5, 2.5)), handColour); // over the circle
+    EXPECT_EQ(colourAt(shown, px(2.5, 2.5)), handColour); // over the label
+    EXPECT_NE(colourAt(shown, px(6.5, 2.5)), handColour); // under the frame
 }
 
 TEST_F(Drawing, HiddenAndMovedLinesLeaveNoTrace)
@@ -138,42 +157,21 @@ TEST_F(Drawing, HiddenAndMovedLinesLeaveNoTrace)
     Line line(form,
         { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 1.0f, .borderColor = colors::black, .borderWidth = 4 });
     form.Show();
-    const int y = static_cast<int>(1.0 * pixelsPerCm);
-    EXPECT_EQ(QColor(grabbed(form.surface()).pixel(px(2.0, 1.0).x(), y + 1)), QColor(Qt::black)); // 4 px wide
+    const QPoint below = px(2.0, 1.0) + QPoint(0, 1);
+    EXPECT_EQ(colourAt(grabbed(form.surface()), below), QColor(Qt::black)); // 4 px wide
     line.setY1(3.0f);
     line.setY2(3.0f);
-    EXPECT_EQ(QColor(grabbed(form.surface()).pixel(px(2.0, 1.0).x(), y)), QColor(Qt::white));
+    EXPECT_EQ(colourAt(grabbed(form.surface()), px(2.0, 1.0)), QColor(Qt::white));
     line.setVisible(false);
-    EXPECT_EQ(QColor(grabbed(form.surface()).pixel(px(2.0, 3.0))), QColor(Qt::white));
+    EXPECT_EQ(colourAt(grabbed(form.surface()), px(2.0, 3.0)), QColor(Qt::white));
     EXPECT_FALSE(line.visible());
 }
 
 // --- What the screen shows after repaints of parts of the window ---
 
-// The window as the platform holds it (offscreen: its backing store), against
-// the window painted afresh from its present state.
-::testing::AssertionResult screenShowsAFreshPainting(QWidget& window)
-{
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    const QImage screen
-        = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = grabbed(window);
-    if (screen.size() != fresh.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    int differing = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (screen.pixel(x, y) != fresh.pixel(x, y) && differing++ == 0)
-                first = QPoint(x, y);
-    if (differing == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << differing << " pixels differ, the first at (" << first.x() << ", " << first.y() << ")";
-}
-
-// A dial: dots on the image, opaque numerals, a thin and a wide hand.
+// A dial: dots on the image, opaque numerals, a thin and a wide hand, under a
+// menu bar (whose height puts the dial at a fraction of a device pixel at
+// some ratios).
 class Dial : public Drawing {
 protected:
     Dial()
@@ -214,6 +212,7 @@ protected:
                                       }
                                       return designs;
                                   }() };
+    Menu menu { form, { .caption = QStringLiteral("&Settings") } };
     Line thin { form, { .borderColor = 0x00400040 } };
     Line wide { form, { .borderWidth = 4 } };
 };
@@ -262,8 +261,7 @@ TEST_F(Dial, WhatChangesBetweenRepaintsReachesTheScreen)
     };
     form.Show();
     point(3);
-    // Painted again unchanged as the hands pass, a numeral keeps a copy of
-    // its painting.
+    // The hands pass over the numerals for a while first.
     for (int second = 0; second < 60; second += 2) {
         point(second);
         for (int i = 0; i < 3; ++i)
