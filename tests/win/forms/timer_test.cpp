@@ -110,12 +110,18 @@ TEST_F(TimerTicks, KeepTickingWhileAModalBoxIsOpen)
     timer.onTimer = [&] {
         ++ticks;
         if (open) {
-            ++ticksWhileOpen;
+            // Closed by the ticks themselves, so a loaded machine that delays
+            // them cannot close the box first.
+            if (++ticksWhileOpen == 2) {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close();
+            }
             return;
         }
         if (ticks == 1) {
             open = true;
-            QTimer::singleShot(300, [] {
+            // A deadline, should the ticks stop while the box is open.
+            QTimer::singleShot(5000, [] {
                 if (QWidget* box = QApplication::activeModalWidget())
                     box->close();
             });
