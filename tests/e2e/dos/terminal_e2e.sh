@@ -50,7 +50,12 @@ tmux -L "$socket" send-keys "clear; stty -g > $dir/before; $record $run; stty -g
 wait_until '[ "$(pane_flag alternate_on)" = 1 ] && [ "$(pane | grep -c "[^ ]")" -gt 20 ]' \
     || fail "the face did not appear on the alternate screen"
 [ "$(pane_flag cursor_flag)" = 0 ] || fail "the cursor is shown while the face is"
-sleep 1.6 # at least one tick
+# In the tick loop: the screen changes twice (the first change may still be
+# the face being completed; the second is a tick moving the hands).
+for _ in 1 2; do
+    shown=$(tmux -L "$socket" capture-pane -p -e)
+    wait_until '[ "$(tmux -L "$socket" capture-pane -p -e)" != "$shown" ]' || fail "the hands did not move"
+done
 
 case $way in
 key)

@@ -30,7 +30,18 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^clock$' | head 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = 1280x960 ] || fail "window is $geometry, expected 1280x960"
 
-sleep 1.6 # at least one tick
+# In the tick loop: the picture changes twice (the first change may still be
+# the face being completed; the second is a tick moving the hands).
+picture() { xwd -silent -id "$window" | md5sum; }
+for _ in 1 2; do
+    shown=$(picture)
+    moved=
+    for _ in $(seq 200); do
+        [ "$(picture)" != "$shown" ] && moved=yes && break
+        sleep 0.1
+    done
+    [ -n "$moved" ] || fail "the hands did not move"
+done
 xdotool windowfocus --sync "$window"
 xdotool key x
 
