@@ -60,6 +60,18 @@ namespace {
         return QRect(twips(2280 + 60, 2520 + 60), QSize(size.x(), size.y())).translated(0, menuBarHeight);
     }
 
+    // Pixels dark enough to be text, smoothed edges included.
+    int darkPixels(const QImage& image, const QRect& area = {})
+    {
+        const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 0x60)
+                    ++count;
+        return count;
+    }
+
     class ClockWindow : public ::testing::Test {
     protected:
         // Starts the program at a fixed time of day and finds its window.
@@ -95,6 +107,43 @@ namespace {
             const QRect frame(QPoint(0, m_menuBarHeight), QSize(3375 / 15, 3135 / 15));
             return waitUntil([&] { return countColour(m_window->grab(), dialCyan, frame) == 0; }, 3s);
         }
+        // Opens the panel with F5 and waits until a tick has written the time
+        // row (which holds its designed "12 12 12 AM" until then): the row
+        // changes once the panel is open.
+        bool panelOpensWithTheTime() const
+        {
+            XWindow::key("F5");
+            if (!panelOpens())
+                return false;
+            const QRect timeRow(inner(twips(1245, 720)), inner(twips(2410, 915)));
+            const QImage opened = m_window->grab().copy(timeRow);
+            return waitUntil([&] { return m_window->grab().copy(timeRow) != opened; });
+        }
+        // Steps the time row's hour up and clicks Apply.
+        void applyHoursAhead(int hours) const
+        {
+            ASSERT_TRUE(m_window->click(inner(timeHourField)));
+            for (int i = 0; i < hours; ++i)
+                ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
+            ASSERT_TRUE(m_window->click(inner(applyButton)));
+        }
+        // The move of the clock, in whole seconds, the service was asked for
+        // in its call `index` (none for an absolute time or no such call).
+        std::optional<long long> moveAsked(std::size_t index)
+        {
+            const auto calls = m_timedated->service().calls();
+            if (index >= calls.size() || !calls[index].relative)
+                return std::nullopt;
+            return calls[index].usecUtc / 1000000;
+        }
+        // OK is enabled again once the service has answered: its caption is black.
+        bool okAnswered() const
+        {
+            const QPoint size = twips(855 - 120, 375 - 120);
+            const QRect face
+                = QRect(twips(360 + 60, 2520 + 60), QSize(size.x(), size.y())).translated(0, m_menuBarHeight);
+            return waitUntil([&] { return darkPixels(m_window->grab(), face) > 10; });
+        }
         // The menu bar's height: the window's height beyond its designed inner area.
         int menuBarHeight() const { return m_menuBarHeight; }
         void measureMenuBar() { m_menuBarHeight = size().height() - designedInner.height(); }
@@ -128,18 +177,6 @@ namespace {
     }
     constexpr int fullHub = 9 * 9;
 
-    // Pixels dark enough to be text, smoothed edges included.
-    int darkPixels(const QImage& image, const QRect& area = {})
-    {
-        const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
-        int count = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qGray(image.pixel(x, y)) < 0x60)
-                    ++count;
-        return count;
-    }
-
     TEST_F(ClockWindow, StartsAnalogElegentAtItsDesignedPlace)
     {
         start();
@@ -163,28 +200,30 @@ namespace {
         const QPoint centre = dialCentre(menuBarHeight());
 
         XWindow::key("F2"); // Normal: the background is cleared, the dots come back, no hub
-        ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) < fullHub / 2; }, 3s));
-        EXPECT_GT(countColour(m_window->grab(), dialCyan), 60) << "the sixty dots are gone";
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage dial = m_window->grab();
+            return hubPixels(dial, centre) < fullHub / 2 && countColour(dial, dialCyan) > 60;
+        })) << "no Normal dial with its sixty dots";
         keepScreenshot(m_window->grab(), "dial-normal");
 
         XWindow::key("F1"); // Elegent: the hub again
-        EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
+        EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }));
 
         XWindow::key("F4"); // Digital: small window, only the readout
         ASSERT_TRUE(sizeBecomes(digitalSize)) << size().width() << "x" << size().height();
+        ASSERT_TRUE(waitUntil([&] { return countColour(m_window->grab(), black) > 100; }))
+            << "no readout text";
         const QImage digital = m_window->grab();
         keepScreenshot(digital, "digital");
         EXPECT_EQ(countColour(digital, dialCyan), 0);
-        EXPECT_GT(countColour(digital, black), 100) << "no readout text";
 
-        XWindow::key("F1"); // Style is disabled in digital mode: nothing happens
-        QThread::msleep(300);
-        EXPECT_EQ(size(), digitalSize);
-        EXPECT_EQ(countColour(m_window->grab(), dialCyan), 0);
-
+        // Style is disabled in digital mode: F2 does nothing. The keys are
+        // taken in order, so the style F3 brings back shows whether it did.
+        XWindow::key("F2");
         XWindow::key("F3"); // Analog again, in the style it had
         ASSERT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-        EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }, 3s));
+        EXPECT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }))
+            << "not Elegent: F2 changed the style in digital mode";
     }
 
     TEST_F(ClockWindow, TheHandsMoveEverySecond)
@@ -208,18 +247,19 @@ namespace {
         // The mode keys sit under the disabled Settings menu: no key closes the panel.
         XWindow::key("F3");
         XWindow::key("F4");
-        QThread::msleep(300);
-        EXPECT_EQ(size(), panelSize);
 
         // The alarm row holds the start time, 7:30:00 AM. Select its second and
         // step it to a few seconds ahead of the clock.
         const QRect secondBox(inner(alarmSecondField) - QPoint(4, 4), QSize(9, 9));
-        ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
         const QImage beforeStep = m_window->grab().copy(secondBox);
+        ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
         const int ahead = int(sinceStart.elapsed() / 1000) + 5;
         for (int i = 0; i < ahead; ++i)
             ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
-        EXPECT_NE(m_window->grab().copy(secondBox), beforeStep) << "the field did not change";
+        ASSERT_TRUE(waitUntil([&] { return m_window->grab().copy(secondBox) != beforeStep; }))
+            << "the field did not change";
+        // Taken after the keys, so the keys have been handled too.
+        EXPECT_EQ(size(), panelSize);
 
         ASSERT_TRUE(m_window->click(inner(alarmOnButton)));
         auto alarm = findWindow("^Alarm$", 15s);
@@ -239,29 +279,33 @@ namespace {
     {
         start();
         measureMenuBar();
-        QThread::msleep(1200); // the first tick fills the time row
-        XWindow::key("F5");
-        ASSERT_TRUE(panelOpens());
+        ASSERT_TRUE(panelOpensWithTheTime());
         // "Apply" opens disabled: a grey caption.
         const QRect face = applyFace(menuBarHeight());
         const QImage opened = m_window->grab();
         keepScreenshot(opened.copy(face), "apply-disabled");
         EXPECT_EQ(darkPixels(opened, face), 0);
         // Tab through the panel until a time field is reached: "Apply" turns on
-        // and the time row stops following the clock.
+        // and the time row stops following the clock. Once on, Apply stays
+        // on: a Tab too many changes nothing.
+        const auto applyOn = [&] { return darkPixels(m_window->grab(), face) > 10; };
         bool enabled = false;
         for (int i = 0; i < 12 && !enabled; ++i) {
             XWindow::key("Tab");
-            enabled = darkPixels(m_window->grab(), face) > 10;
+            enabled = waitUntil(applyOn, 500ms);
         }
+        ASSERT_TRUE(enabled || waitUntil(applyOn)) << "no Tab stop enabled Apply";
         keepScreenshot(m_window->grab(), "panel-after-tab");
-        ASSERT_TRUE(enabled) << "no Tab stop enabled Apply";
-        // The fields after the hour field, where the Tab stopped: its caret
-        // blinks.
-        const QRect timeRow(inner(twips(1545, 720)), inner(twips(2410, 915)));
-        const QImage frozen = m_window->grab().copy(timeRow);
+        // The row holds the time the edit began at. Applied a while later it
+        // asks for a move back by that while; a row still following the
+        // clock would ask for less than a second's move.
         QThread::msleep(2200);
-        EXPECT_EQ(m_window->grab().copy(timeRow), frozen) << "the time row still follows the clock";
+        ASSERT_TRUE(m_window->click(inner(applyButton)));
+        ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }))
+            << "Apply asked no time service";
+        const auto calls = m_timedated->service().calls();
+        ASSERT_TRUE(calls[0].relative);
+        EXPECT_LT(calls[0].usecUtc, -1'500'000LL) << "the time row still follows the clock";
         EXPECT_EQ(size(), panelSize);
         EXPECT_TRUE(m_program->running());
     }
@@ -276,10 +320,19 @@ namespace {
         auto screenAt = [&] { return grabScreen(below); };
         const QImage plain = screenAt();
 
+        // A style key after each click: once its dial shows, the click has
+        // been handled (a pop-up would have taken the key).
+        const QPoint centre = dialCentre(menuBarHeight());
         ASSERT_TRUE(m_window->click(spot, 1));
+        XWindow::key("F2");
+        ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) < fullHub / 2; }))
+            << "F2 was not taken after the left click";
+        EXPECT_EQ(screenAt(), plain) << "a left click opened something";
         ASSERT_TRUE(m_window->click(spot, 2));
-        QThread::msleep(300);
-        EXPECT_EQ(screenAt(), plain) << "a left or middle click opened something";
+        XWindow::key("F1");
+        ASSERT_TRUE(waitUntil([&] { return hubPixels(m_window->grab(), centre) == fullHub; }))
+            << "F1 was not taken after the middle click";
+        EXPECT_EQ(screenAt(), plain) << "a middle click opened something";
 
         ASSERT_TRUE(m_window->click(spot, 3));
         ASSERT_TRUE(waitUntil([&] { return screenAt() != plain; }, 3s)) << "no pop-up menu";
@@ -318,14 +371,9 @@ namespace {
     {
         start("2026-03-01 07:30:00");
         measureMenuBar();
-        // The first tick fills the time row about a second after the start.
-        QThread::msleep(1500);
-        XWindow::key("F5");
-        ASSERT_TRUE(panelOpens());
-        ASSERT_TRUE(m_window->click(inner(timeHourField)));
-        ASSERT_TRUE(m_window->click(inner(timeUpArrow))); // 7 becomes 8
-        ASSERT_TRUE(m_window->click(inner(applyButton)));
-        ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }, 5s))
+        ASSERT_TRUE(panelOpensWithTheTime());
+        applyHoursAhead(1); // 7 becomes 8
+        ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }))
             << "Apply asked no time service";
         const auto calls = m_timedated->service().calls();
         ASSERT_EQ(calls.size(), 1u);
@@ -335,11 +383,19 @@ namespace {
         EXPECT_LE(calls[0].usecUtc, 3600'000'000LL);
         EXPECT_GT(calls[0].usecUtc, 3595'000'000LL);
 
-        // OK without a new edit closes the panel and asks nothing more.
+        // OK without a new edit closes the panel and asks nothing more. A
+        // call from OK would ask for the row as it is then (an hour's move,
+        // or none once a tick has rewritten it), and would come before the
+        // call of the next edit, two hours' move.
+        ASSERT_TRUE(okAnswered()) << "OK stayed disabled after the answer";
         ASSERT_TRUE(m_window->click(inner(okButton)));
-        EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-        QThread::msleep(300);
-        EXPECT_EQ(m_timedated->service().calls().size(), 1u);
+        ASSERT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+        ASSERT_TRUE(panelOpensWithTheTime());
+        applyHoursAhead(2); // 7 becomes 9
+        ASSERT_TRUE(waitUntil([&] { return m_timedated->service().calls().size() >= 2; }))
+            << "the second Apply asked no time service";
+        EXPECT_GT(moveAsked(1).value_or(0), 7195) << "OK asked the time service too";
+        EXPECT_EQ(m_timedated->service().calls().size(), 2u);
     }
 
     TEST_F(ClockWindow, ARefusalToSetTheClockIsShownInABox)
@@ -348,12 +404,8 @@ namespace {
         m_timedated->service().refuseWith("org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
             "Automatic time synchronization is enabled");
         measureMenuBar();
-        QThread::msleep(1500);
-        XWindow::key("F5");
-        ASSERT_TRUE(panelOpens());
-        ASSERT_TRUE(m_window->click(inner(timeHourField)));
-        ASSERT_TRUE(m_window->click(inner(timeUpArrow)));
-        ASSERT_TRUE(m_window->click(inner(applyButton)));
+        ASSERT_TRUE(panelOpensWithTheTime());
+        applyHoursAhead(1);
         auto box = findWindow("^Clock$", 10s);
         ASSERT_TRUE(box) << "no message box told of the refusal";
         const QImage shown = box->grab();
@@ -377,9 +429,16 @@ namespace {
         ASSERT_TRUE(m_window->click(inner(alarmSecondField)));
         ASSERT_TRUE(m_window->click(inner(alarmUpArrow)));
         ASSERT_TRUE(m_window->click(inner(okButton)));
-        EXPECT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
-        QThread::msleep(500);
-        EXPECT_TRUE(m_timedated->service().calls().empty()) << "OK set the clock for an alarm change";
+        ASSERT_TRUE(sizeBecomes(analogSize)) << size().width() << "x" << size().height();
+        // An edit of the time applied next, an hour's move: its call is the
+        // first unless OK set the clock (from the row following the clock,
+        // no move to speak of).
+        ASSERT_TRUE(panelOpensWithTheTime());
+        applyHoursAhead(1);
+        ASSERT_TRUE(waitUntil([&] { return !m_timedated->service().calls().empty(); }))
+            << "Apply asked no time service";
+        EXPECT_GT(moveAsked(0).value_or(0), 3595) << "OK set the clock for an alarm change";
+        EXPECT_EQ(m_timedated->service().calls().size(), 1u);
         EXPECT_FALSE(findWindow("^Clock$", 0s)) << "a message box came up";
     }
 

@@ -68,13 +68,7 @@ bool XWindow::focus() const
     });
 }
 
-bool XWindow::key(const QString& keys)
-{
-    const bool sent = xdotool({ "key", "--delay", "30", keys }).has_value();
-    // Let the program read the key before the caller looks at the result.
-    QThread::msleep(150);
-    return sent;
-}
+bool XWindow::key(const QString& keys) { return xdotool({ "key", "--delay", "30", keys }).has_value(); }
 
 bool XWindow::click(QPoint at, int button) const
 {
@@ -84,11 +78,9 @@ bool XWindow::click(QPoint at, int button) const
     const QPoint onScreen = place->topLeft() + at;
     // Not "mousemove --sync": it waits for a motion that never comes when
     // the pointer is already there. The server takes the move before the click.
-    const bool sent = xdotool({ "mousemove", QString::number(onScreen.x()), QString::number(onScreen.y()),
-                                  "click", QString::number(button) })
-                          .has_value();
-    QThread::msleep(150);
-    return sent;
+    return xdotool({ "mousemove", QString::number(onScreen.x()), QString::number(onScreen.y()), "click",
+                       QString::number(button) })
+        .has_value();
 }
 
 QImage XWindow::grab() const

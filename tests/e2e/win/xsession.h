@@ -40,8 +40,13 @@ public:
     // it) and waits until the server reports it.
     bool focus() const;
     // Presses and releases keys, e.g. "F5", "Tab", "Escape", "alt+a".
+    // Returns once the X server has them, not once the program has handled
+    // them: wait for what they do. The program takes its input in order, so
+    // a check that nothing happened belongs after the visible effect of a
+    // later key or click.
     static bool key(const QString& keys);
-    // Clicks at a point given in pixels from the window's top-left corner.
+    // Clicks at a point given in pixels from the window's top-left corner;
+    // returns as key() does.
     bool click(QPoint at, int button = 1) const;
     // What the window shows now, read back from the screen.
     QImage grab() const;
