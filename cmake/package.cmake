@@ -26,7 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra, fonts-urw-base35")
+# Glyphs for the Japanese AM/PM designators; most Japanese desktops have a face already.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-vlgothic")
 # Only a Wayland session without XWayland needs Qt's Wayland plugin.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 # Root-owned files in the package whoever builds it.

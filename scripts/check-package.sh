@@ -36,13 +36,13 @@ cp "$deb" "$build/package-check/"
 echo "$(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
 
 step "control fields"
-dpkg-deb -f "$deb" Package Version Architecture Depends Suggests
+dpkg-deb -f "$deb" Package Version Architecture Depends Recommends Suggests
 depends=$(dpkg-deb -f "$deb" Depends)
 # The package names of Depends, one a line, alternatives included.
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | sed '/^$/d' | sort -u)
 declares() { grep -qx -- "$1" <<<"$depends_names"; }
 
-required=(fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra)
+required=(fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35)
 for name in "${programs[@]}"; do
     case $name in
     clock-dos) required+=(libchafa0) ;;
