@@ -1,9 +1,9 @@
 # The Debian package of both clocks: `cpack -G DEB` in the build dir, or
 # `make package` at the top. Include after install.cmake.
 #
-# Run-time dependencies come from dpkg-shlibdeps (Qt, libchafa, the C++
-# runtime) plus what no library link shows: the fonts the window clock's
-# faces resolve to.
+# Run-time dependencies come from dpkg-shlibdeps (Qt, libchafa, libcanberra
+# with its sound theme, the C++ runtime) plus what no library link shows:
+# the fonts the window clock's faces resolve to.
 
 include_guard(GLOBAL)
 
@@ -29,8 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra, fonts-urw-base35")
 # Glyphs for the Japanese AM/PM designators; most Japanese desktops have a face already.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-vlgothic")
-# Only a Wayland session without XWayland needs Qt's Wayland plugin.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# Only a Wayland session without XWayland needs Qt's Wayland plugin. The
+# alarm's sound reaches a PulseAudio or PipeWire server directly through
+# libcanberra's pulse backend; without it, through ALSA.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, libcanberra-pulse")
 # Root-owned files in the package whoever builds it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -46,7 +46,7 @@ required=(fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-urw-base3
 for name in "${programs[@]}"; do
     case $name in
     clock-dos) required+=(libchafa0) ;;
-    clock-win) required+=(libqt6widgets6 libqt6dbus6) ;;
+    clock-win) required+=(libqt6widgets6 libqt6dbus6 libcanberra0) ;;
     esac
 done
 for package in "${required[@]}"; do

@@ -27,6 +27,9 @@ int main(int argc, char* argv[])
     forms::SystemClock clock;
     auto setter = forms::SystemSetter::forThisMachine(clock);
     forms::Runtime runtime(clock, *setter);
+    // The program beeps only for its alarm: the sound theme's alarm sound,
+    // else its bell.
+    runtime.setBeepSounds({ QStringLiteral("alarm-clock-elapsed"), QStringLiteral("bell") });
     frmclock window(runtime);
     window.Show();
     return QApplication::exec();

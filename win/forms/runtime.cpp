@@ -2,6 +2,7 @@
 
 #include "font.h"
 #include "form.h"
+#include "soundtheme.h"
 #include "timer.h"
 
 #include <QApplication>
@@ -21,6 +22,15 @@ Runtime::Runtime(Clock& clock, ClockSetter& setter)
 }
 
 Runtime::~Runtime() = default;
+
+bool Runtime::playSound(const QString& event)
+{
+    if (m_soundHook)
+        return m_soundHook(event);
+    if (!m_soundTheme)
+        m_soundTheme = std::make_unique<SoundTheme>();
+    return m_soundTheme->play(event);
+}
 
 QDateTime Runtime::Now() const { return m_clock.now(); }
 QDate Runtime::Date() const { return m_clock.now().date(); }
@@ -69,8 +79,17 @@ QString Runtime::ShortDate(const QDate& date) const { return forms::ShortDate(da
 
 void Runtime::Beep()
 {
-    if (m_beepHook)
+    if (m_beepHook) {
         m_beepHook();
+        return;
+    }
+    for (const QString& event : m_beepSounds) {
+        if (playSound(event))
+            return;
+    }
+    // No sound server or device answered, or the theme has none of them.
+    if (m_bellHook)
+        m_bellHook();
     else
         QApplication::beep();
 }

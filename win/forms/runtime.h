@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class QWidget;
 namespace forms {
 
 class Form;
+class SoundTheme;
 class Timer;
 
 enum class MsgBoxStyle { OkOnly = 0 };
@@ -69,9 +71,23 @@ public:
     QString Format(const QTime& time, const QString& pattern) const;
     QString ShortDate(const QDate& date) const;
 
-    // Sounds the beep: QApplication::beep() unless a hook is set.
+    // Sounds the beep: the first of the beep sounds that the desktop's sound
+    // theme plays, else the bell (one short X bell; nothing on Wayland). A
+    // beep hook, when set, replaces all of it.
     void Beep();
     void setBeepHook(BeepHook hook) { m_beepHook = std::move(hook); }
+
+    // Sound theme events (freedesktop sound naming) the beep tries in turn;
+    // "bell" unless set.
+    void setBeepSounds(QStringList events) { m_beepSounds = std::move(events); }
+    const QStringList& beepSounds() const { return m_beepSounds; }
+    // Plays one event of the sound theme; false when it could not be played.
+    // The default plays it through libcanberra.
+    using SoundHook = std::function<bool(const QString& event)>;
+    void setSoundHook(SoundHook hook) { m_soundHook = std::move(hook); }
+    // Where no sound plays. The default is QApplication::beep().
+    using BellHook = std::function<void()>;
+    void setBellHook(BellHook hook) { m_bellHook = std::move(hook); }
 
     // A modal message box with the prompt, an OK button and the title; returns
     // when it is closed. Timers keep firing while it is open. Showing it does
@@ -108,11 +124,16 @@ public:
 
 private:
     void activate(Form& form);
+    bool playSound(const QString& event);
 
     Clock& m_clock;
     ClockSetter& m_setter;
     LocaleTexts m_localeTexts;
     BeepHook m_beepHook;
+    QStringList m_beepSounds { QStringLiteral("bell") };
+    SoundHook m_soundHook;
+    BellHook m_bellHook;
+    std::unique_ptr<SoundTheme> m_soundTheme; // opened at the first beep
     MsgBoxHook m_msgBoxHook;
     PopupHook m_popupHook;
     // Shown forms, the most recently activated last.

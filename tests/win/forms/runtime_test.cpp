@@ -3,6 +3,7 @@
 #include "forms/font.h"
 #include "forms/form.h"
 #include "forms/screen.h"
+#include "forms/soundtheme.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>
@@ -104,6 +105,76 @@ TEST_F(Runtimes, BeepAndMessageBoxGoToTheirHooks)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, QStringLiteral("Alaram time!!!!"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("Alarm"));
+}
+
+// The beep plays the first of its sounds that the sound theme plays; where
+// none plays (no sound server or device, no such sound), it rings the bell.
+TEST_F(Runtimes, TheBeepPlaysTheFirstSoundThatPlaysElseRingsTheBell)
+{
+    const QStringList alarm { QStringLiteral("alarm-clock-elapsed"), QStringLiteral("bell") };
+    struct Case {
+        const char* name;
+        std::optional<QStringList> sounds; // empty: as the runtime starts
+        QStringList playable;
+        QStringList tried;
+        int bells;
+    };
+    const Case cases[] = {
+        { "the first plays", alarm, alarm, { alarm[0] }, 0 },
+        { "only the second plays", alarm, { alarm[1] }, alarm, 0 },
+        { "none plays", alarm, {}, alarm, 1 },
+        { "as the runtime starts", {}, { QStringLiteral("bell") }, { QStringLiteral("bell") }, 0 },
+        { "as the runtime starts, no sound", {}, {}, { QStringLiteral("bell") }, 1 },
+        { "no sounds to try", QStringList {}, alarm, {}, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        FakeSetter setter(&clock);
+        Runtime runtime(clock, setter);
+        QStringList tried;
+        int bells = 0;
+        if (c.sounds)
+            runtime.setBeepSounds(*c.sounds);
+        runtime.setSoundHook([&](const QString& event) {
+            tried << event;
+            return c.playable.contains(event);
+        });
+        runtime.setBellHook([&] { ++bells; });
+        runtime.Beep();
+        EXPECT_EQ(tried, c.tried);
+        EXPECT_EQ(bells, c.bells);
+    }
+}
+
+// The real sound theme: a sound that no theme has is not played, whether or
+// not a sound server or device answers; nothing hangs or crashes.
+TEST(SoundThemes, ASoundTheThemeLacksIsNotPlayed)
+{
+    SoundTheme theme;
+    EXPECT_FALSE(theme.play(QStringLiteral("no-such-sound-in-any-theme")));
+    EXPECT_FALSE(theme.play(QStringLiteral("no-such-sound-in-any-theme")));
+}
+
+// Run with a sound device that plays into nothing (ALSA's null device, see
+// CMakeLists.txt): the theme's sounds play, so the beep rings no bell.
+TEST(SoundDevice, TheThemesSoundsPlayAndTheBeepRingsNoBell)
+{
+    if (!qEnvironmentVariableIsSet("FORMS_NULL_SOUND_DEVICE"))
+        GTEST_SKIP() << "needs the null sound device of its own test run";
+    SoundTheme theme;
+    EXPECT_TRUE(theme.play(QStringLiteral("alarm-clock-elapsed")));
+    EXPECT_TRUE(theme.play(QStringLiteral("bell")));
+    EXPECT_FALSE(theme.play(QStringLiteral("no-such-sound-in-any-theme")));
+
+    FakeClock clock;
+    FakeSetter setter(&clock);
+    Runtime runtime(clock, setter);
+    runtime.setBeepSounds({ QStringLiteral("alarm-clock-elapsed"), QStringLiteral("bell") });
+    int bells = 0;
+    runtime.setBellHook([&] { ++bells; });
+    runtime.Beep();
+    EXPECT_EQ(bells, 0);
 }
 
 TEST_F(Runtimes, RealMessageBoxIsModalWithOkAndTheTitle)
