@@ -199,20 +199,13 @@ void frmclock::sethandangles()
 
 // ----- The dial.
 
-void frmclock::circle(float x, float y, float radius)
-{
-    if (oncircle)
-        oncircle(x, y, radius);
-    Circle(x, y, radius);
-}
-
 void frmclock::drawdialdots()
 {
     ang = 0;
     for (idx = 1; idx <= 60; ++idx) {
         dotrad = idx % 5 == 0 ? 0.09 : 0.05;
         ang = ang + pie / 30;
-        circle(xat(centx, 3.6, ang), yat(centy, 3.6, ang), static_cast<float>(dotrad));
+        Circle(xat(centx, 3.6, ang), yat(centy, 3.6, ang), static_cast<float>(dotrad));
     }
 }
 
@@ -220,7 +213,7 @@ void frmclock::drawhub()
 {
     double radius = 0.18;
     for (int count = 0; count < 18; ++count) {
-        circle(centx, static_cast<float>(centy), static_cast<float>(radius));
+        Circle(centx, static_cast<float>(centy), static_cast<float>(radius));
         radius = radius - 0.01;
     }
 }

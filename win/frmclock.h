@@ -22,7 +22,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -179,9 +178,6 @@ public:
     // Half an inner extent, rounded to a whole number, a half to the even one.
     static std::int16_t wholecentre(double extent);
 
-    // Told of every circle the window draws (the dial dots, the hub); for tests.
-    std::function<void(float x, float y, float radius)> oncircle;
-
 private:
     void wireevents();
     // The alarm row against the time row: hour and minute equal, seconds
@@ -191,7 +187,6 @@ private:
     // The pattern of the designators: "AMPM", or "AM/PM" where the system's
     // designators cannot tell the morning from the afternoon.
     QString ampmpattern() const;
-    void circle(float x, float y, float radius);
 
     QDateTime m_lastreading;
     // The reading the time row shows: its date goes with the row's time.

@@ -115,8 +115,8 @@ public:
     // A circle at (x, y) in the form's scale, outlined in the fore colour and
     // filled as FillStyle/FillColor say, drawn on the background image, which
     // persists (it is never shrunk with the window) and lies under every
-    // control.
-    void Circle(float x, float y, float radius);
+    // control. Virtual, so that a form's tests can watch what it draws.
+    virtual void Circle(float x, float y, float radius);
     // Clears the background image; controls stay.
     void Cls();
 

@@ -48,6 +48,21 @@ struct MessageBox {
     QString title;
 };
 
+// The clock window, told of every circle it draws (the dial dots, the hub).
+class WatchedClock final : public frmclock {
+public:
+    using frmclock::frmclock;
+
+    std::function<void(float x, float y, float radius)> oncircle;
+
+    void Circle(float x, float y, float radius) override
+    {
+        if (oncircle)
+            oncircle(x, y, radius);
+        frmclock::Circle(x, y, radius);
+    }
+};
+
 class ClockWindowTest : public ::testing::Test {
 protected:
     ClockWindowTest()
@@ -64,15 +79,15 @@ protected:
     }
 
     // Creates the window with the clock at `now`, without loading it.
-    frmclock& create(const QDateTime& now)
+    WatchedClock& create(const QDateTime& now)
     {
         clock.set(now);
-        m_form = std::make_unique<frmclock>(runtime);
+        m_form = std::make_unique<WatchedClock>(runtime);
         return *m_form;
     }
 
     // Creates the window, loads and shows it (Load, then the first Activate).
-    frmclock& start(const QDateTime& now)
+    WatchedClock& start(const QDateTime& now)
     {
         create(now);
         m_form->Show();
@@ -86,7 +101,7 @@ protected:
         m_form->Timer1.fire();
     }
 
-    frmclock& form() { return *m_form; }
+    WatchedClock& form() { return *m_form; }
 
     forms::FakeClock clock;
     forms::FakeSetter setter { &clock };
@@ -97,7 +112,7 @@ protected:
     std::function<void()> whileBoxOpen;
 
 private:
-    std::unique_ptr<frmclock> m_form;
+    std::unique_ptr<WatchedClock> m_form;
 };
 
 // A clock that moves one millisecond on every reading, so that readings taken

@@ -106,7 +106,7 @@ TEST_F(Startup, FirstActivationPlacesTheNumerals)
 TEST_F(Startup, LaterActivationRepeatsAndClearsTheSelection)
 {
     start(at(7, 30, 0));
-    frmclock& f = form();
+    auto& f = form();
     std::vector<std::pair<float, float>> places;
     for (std::size_t i = 0; i < 12; ++i)
         places.emplace_back(f.labnum[i].left(), f.labnum[i].top());
@@ -130,7 +130,7 @@ TEST_F(Startup, LaterActivationRepeatsAndClearsTheSelection)
 TEST_F(Startup, ActivationInDigitalModeOnlyClearsTheSelection)
 {
     start(at(7, 30, 0));
-    frmclock& f = form();
+    auto& f = form();
     f.mnuanl.setChecked(false);
     f.mnudig.setChecked(true);
     f.labnum[11].setLeft(0.25f);
