@@ -20,6 +20,13 @@ int main(int argc, char* argv[])
     if (!display.platform.empty())
         qputenv("QT_QPA_PLATFORM", display.platform.c_str());
 
+    // A tick's damage is a few kilobytes: sent through the X socket it costs
+    // less, in this program and in the server, than a shared-memory image,
+    // which also wakes Qt's event thread for a round trip on every paint.
+    // The user's own setting stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+
     QApplication application(argc, argv);
     // Qt has its own connection now; the probe's kept the X server from
     // resetting in between.

@@ -4,8 +4,16 @@
 #include "form.h"
 #include "handler.h"
 
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRawFont>
+#include <QStyleOption>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace forms {
 
@@ -24,15 +32,85 @@ namespace {
         return Qt::AlignLeft | Qt::AlignTop;
     }
 
-    // Keeps mouse presses for the label, so they never reach the form below.
-    class LabelWidget : public QLabel {
+    // Paints the caption from one layout of its text, which also gives its
+    // size, and keeps mouse presses for the label, so they never reach the
+    // form below. A caption that changes only in some characters (a readout)
+    // is repainted only where their glyphs are.
+    class LabelWidget : public QWidget {
     public:
         explicit LabelWidget(Label& label)
             : m_label(label)
         {
         }
 
+        QString text() const { return m_text; }
+
+        void setText(const QString& text)
+        {
+            if (text == m_text)
+                return;
+            const Glyphs before = glyphs();
+            m_text = text;
+            m_laidOut = false;
+            const Glyphs after = glyphs();
+            const std::optional<QRect> changed = changedArea(before, after);
+            if (changed)
+                update(*changed);
+            else
+                update();
+        }
+
+        Qt::Alignment alignment() const { return m_alignment; }
+        void setAlignment(Qt::Alignment alignment)
+        {
+            m_alignment = alignment;
+            update();
+        }
+
+        void setWordWrap(bool wrap)
+        {
+            m_wrap = wrap;
+            m_laidOut = false;
+            update();
+        }
+
+        // The caption's size on one line (or wrapped at the present width).
+        QSize textSize()
+        {
+            layOut();
+            return m_textSize;
+        }
+
     protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            layOut();
+            QStyleOption option;
+            option.initFrom(this);
+            QPainter painter(this);
+            painter.setPen(option.palette.color(QPalette::WindowText));
+            for (int i = 0; i < m_layout.lineCount(); ++i) {
+                const QTextLine line = m_layout.lineAt(i);
+                line.draw(&painter, QPointF(offsetOf(line), 0));
+            }
+        }
+
+        void changeEvent(QEvent* event) override
+        {
+            if (event->type() == QEvent::FontChange) {
+                m_laidOut = false;
+                update();
+            }
+            QWidget::changeEvent(event);
+        }
+
+        void resizeEvent(QResizeEvent* event) override
+        {
+            if (m_wrap)
+                m_laidOut = false;
+            QWidget::resizeEvent(event);
+        }
+
         void mousePressEvent(QMouseEvent* event) override
         {
             event->accept();
@@ -56,7 +134,93 @@ namespace {
         }
 
     private:
+        // The glyphs of a caption on one line, where they are painted.
+        struct Glyphs {
+            QRawFont font;
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+        };
+
+        void layOut()
+        {
+            constexpr qreal unlimited = 1e6;
+            if (m_laidOut)
+                return;
+            m_laidOut = true;
+            m_layout.clearLayout();
+            m_layout.setText(m_text);
+            m_layout.setFont(font());
+            QTextOption option(Qt::AlignLeft); // aligned when painted
+            option.setWrapMode(m_wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+            m_layout.setTextOption(option);
+            const qreal leading = QFontMetricsF(font()).leading();
+            qreal y = 0;
+            qreal widest = 0;
+            m_layout.beginLayout();
+            for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+                line.setLineWidth(m_wrap ? width() : unlimited);
+                if (line.lineNumber() > 0)
+                    y += leading;
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            m_layout.endLayout();
+            m_textSize = QRectF(0, 0, widest, y).toAlignedRect().size();
+        }
+
+        qreal offsetOf(const QTextLine& line) const
+        {
+            const qreal room = width() - line.naturalTextWidth();
+            if (m_alignment & Qt::AlignRight)
+                return room;
+            if (m_alignment & Qt::AlignHCenter)
+                return room / 2;
+            return 0;
+        }
+
+        // Empty unless the caption is one line of one run of glyphs.
+        Glyphs glyphs()
+        {
+            layOut();
+            if (m_wrap || m_layout.lineCount() != 1)
+                return {};
+            const QTextLine line = m_layout.lineAt(0);
+            const QList<QGlyphRun> runs = line.glyphRuns();
+            if (runs.size() != 1)
+                return {};
+            const QPointF shift(offsetOf(line), 0);
+            QList<QPointF> positions = runs[0].positions();
+            for (QPointF& position : positions)
+                position += shift;
+            return { runs[0].rawFont(), runs[0].glyphIndexes(), std::move(positions) };
+        }
+
+        // Where the glyphs that differ are drawn, before and after; nothing
+        // when the two cannot be compared glyph by glyph.
+        std::optional<QRect> changedArea(const Glyphs& before, const Glyphs& after) const
+        {
+            if (before.indexes.isEmpty() || before.indexes.size() != after.indexes.size()
+                || before.font != after.font)
+                return std::nullopt;
+            QRectF area;
+            for (qsizetype i = 0; i < after.indexes.size(); ++i) {
+                if (before.indexes[i] == after.indexes[i] && before.positions[i] == after.positions[i])
+                    continue;
+                area |= before.font.boundingRect(before.indexes[i]).translated(before.positions[i]);
+                area |= after.font.boundingRect(after.indexes[i]).translated(after.positions[i]);
+            }
+            // Glyphs are drawn on whole pixels: a pixel more on each side.
+            return area.toAlignedRect().adjusted(-1, -1, 1, 1);
+        }
+
         Label& m_label;
+        QString m_text;
+        Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+        bool m_wrap = false;
+        QTextLayout m_layout;
+        bool m_laidOut = false;
+        QSize m_textSize;
     };
 
 }
@@ -67,10 +231,8 @@ Label::Label(Container& container, const LabelDesign& design)
     , m_alignment(design.alignment)
     , m_font(design.font)
 {
-    auto& label = static_cast<QLabel&>(widget());
-    label.setTextFormat(Qt::PlainText);
+    auto& label = static_cast<LabelWidget&>(widget());
     label.setWordWrap(!design.autoSize);
-    label.setMargin(0);
     label.setFont(toQFont(design.font));
     label.setAlignment(qtAlignment(design.alignment));
     label.setAutoFillBackground(!design.transparent);
@@ -84,11 +246,11 @@ Label::Label(Container& container, const LabelDesign& design)
 
 Label::~Label() = default;
 
-QString Label::caption() const { return static_cast<const QLabel&>(widget()).text(); }
+QString Label::caption() const { return static_cast<const LabelWidget&>(widget()).text(); }
 
 void Label::setCaption(const QString& caption)
 {
-    auto& label = static_cast<QLabel&>(widget());
+    auto& label = static_cast<LabelWidget&>(widget());
     if (label.text() == caption)
         return;
     label.setText(caption);
@@ -98,7 +260,7 @@ void Label::setCaption(const QString& caption)
 void Label::setAutoSize(bool autoSize)
 {
     m_autoSize = autoSize;
-    static_cast<QLabel&>(widget()).setWordWrap(!autoSize);
+    static_cast<LabelWidget&>(widget()).setWordWrap(!autoSize);
     widget().setFont(toQFont(m_font));
     fitToCaption();
 }
@@ -106,7 +268,7 @@ void Label::setAutoSize(bool autoSize)
 void Label::setAlignment(Alignment alignment)
 {
     m_alignment = alignment;
-    static_cast<QLabel&>(widget()).setAlignment(qtAlignment(alignment));
+    static_cast<LabelWidget&>(widget()).setAlignment(qtAlignment(alignment));
 }
 
 void Label::setFont(const Font& font)
@@ -118,14 +280,14 @@ void Label::setFont(const Font& font)
 
 void Label::fitToCaption()
 {
-    auto& label = static_cast<QLabel&>(widget());
+    auto& label = static_cast<LabelWidget&>(widget());
     if (!m_autoSize) {
         // The box keeps its size; where the designed face is missing, the
         // face and size that stand in for it are the ones the caption fits.
         label.setFont(captionFont(m_font, label.text(), label.size(), &label));
         return;
     }
-    const QSize size = label.sizeHint();
+    const QSize size = label.textSize();
     TwipsRect place = placeTwips();
     place.width = pixelsToTwips(size.width());
     place.height = pixelsToTwips(size.height());

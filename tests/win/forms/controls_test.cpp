@@ -11,7 +11,6 @@
 #include "forms/updown.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -447,7 +447,18 @@ TEST_F(Controls, LabelPlacesInTheFormsScale)
     EXPECT_FLOAT_EQ(label.top(), 1.682f);
     EXPECT_EQ(label.widget().pos(), QPoint(159, 64));
     EXPECT_EQ(label.widget().font().pixelSize(), 18);
-    EXPECT_TRUE(static_cast<QLabel&>(label.widget()).alignment() & Qt::AlignHCenter);
+    // Centred: as much room left of the caption's ink as right of it.
+    show();
+    const QImage shown = label.widget().grab().toImage();
+    int first = shown.width(), last = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != shown.pixel(0, 0)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_LE(first, last);
+    EXPECT_NEAR(first, shown.width() - 1 - last, 2);
 }
 
 TEST_F(Controls, AutoSizeLabelFollowsItsCaption)

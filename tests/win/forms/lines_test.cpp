@@ -8,8 +8,12 @@
 #include "forms/line.h"
 #include "forms/menu.h"
 
+#include <QPaintEvent>
+#include <QRegion>
+
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -321,4 +325,74 @@ TEST_F(Drawing, SettingALineToWhatItHoldsAsksForNoRepaint)
     EXPECT_TRUE(std::signbit(line.x1()));
 }
 
+}
+
+namespace {
+
+// The region each paint of a widget was asked for, joined.
+struct PaintedArea : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}
+
+TEST_F(Drawing, ACaptionThatChangesInSomeCharactersIsRepaintedThereAndRightEverywhere)
+{
+    Label readout(form,
+        { .caption = QStringLiteral(" 07:30:58 AM"),
+            .place = { 0, 600, 0, 0 },
+            .autoSize = true,
+            .font = { "Times New Roman", 45 } });
+    Label centred(form,
+        { .caption = QStringLiteral("W1"),
+            .place = { 300, 2400, 1500, 600 },
+            .alignment = Alignment::Center,
+            .font = { "Times New Roman", 20 } });
+    Label right(form,
+        { .caption = QStringLiteral("7 AM"),
+            .place = { 300, 3300, 2500, 600 },
+            .alignment = Alignment::Right,
+            .font = { "Times New Roman", 20 } });
+    form.Show();
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+
+    PaintedArea painted;
+    readout.widget().installEventFilter(&painted);
+    readout.setCaption(QStringLiteral(" 07:30:59 AM"));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    readout.widget().removeEventFilter(&painted);
+    // Only the last digit of the seconds: well right of the middle, well
+    // left of the designator.
+    ASSERT_FALSE(painted.region.isEmpty());
+    EXPECT_GT(painted.region.boundingRect().left(), readout.widget().width() / 2);
+    EXPECT_LT(painted.region.boundingRect().right(), readout.widget().width() * 5 / 6);
+    EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+
+    struct Case {
+        Label& label;
+        QString caption;
+    };
+    const std::vector<Case> cases {
+        { readout, QStringLiteral(" 07:31:00 AM") }, // three digits
+        { readout, QStringLiteral(" 11:11:11 PM") }, // narrower digits, if the face has them
+        { readout, QStringLiteral(" 11:11:11") }, // fewer characters
+        { readout, QStringLiteral("") },
+        { readout, QStringLiteral(" 07:05:09 PM") },
+        { centred, QStringLiteral("11") }, // same length, another width: all of it moves
+        { centred, QStringLiteral("12") },
+        { right, QStringLiteral("8 AM") },
+        { right, QStringLiteral("8 PM") },
+    };
+    for (const Case& c : cases) {
+        c.label.setCaption(c.caption);
+        EXPECT_TRUE(screenShowsAFreshPainting(form.window())) << c.caption.toStdString();
+        EXPECT_EQ(c.label.caption(), c.caption);
+    }
 }
