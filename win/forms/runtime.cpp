@@ -2,6 +2,7 @@
 
 #include "font.h"
 #include "form.h"
+#include "handler.h"
 #include "soundtheme.h"
 #include "timer.h"
 
@@ -51,7 +52,8 @@ void Runtime::SetTime(const QDateTime& moment, ClockSetter::Answer answer)
                 for (Timer* timer : m_timers)
                     timer->realign();
             }
-            answer(std::move(refusal));
+            // The program's handler; it may come from the event loop.
+            runHandler("SetTime answer", [&] { answer(std::move(refusal)); });
         });
 }
 

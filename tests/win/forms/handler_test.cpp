@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -242,7 +243,7 @@ protected:
     Failing form { runtime };
 };
 
-TEST_F(HandlerFailureOfAnyKind, IsReportedToo)
+TEST_F(HandlerFailureOfAnyKind, ThrowingSomethingElseThanAnExceptionIsReportedToo)
 {
     form.tmr.setEnabled(true);
     form.tmr.onTimer = [] { throw 42; };
@@ -250,6 +251,26 @@ TEST_F(HandlerFailureOfAnyKind, IsReportedToo)
     ASSERT_EQ(messages.lines().size(), 1u);
     EXPECT_NE(messages.lines()[0].find("Timer event failed: unknown error"), std::string::npos)
         << messages.lines()[0];
+}
+
+// The answer to a request to set the clock, coming later from the event
+// loop as a time service's would.
+TEST_F(HandlerFailureOfAnyKind, InTheAnswerToSetTimeIsReportedAndTheProgramGoesOn)
+{
+    setter.holdAnswers();
+    int answers = 0;
+    runtime.SetTime(clock.now().addSecs(3600), [&](const std::optional<ClockRefusal>&) {
+        ++answers;
+        CInt(1e9);
+    });
+    QTimer::singleShot(0, [this] { setter.answerHeld(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 1; }, 5000));
+    ASSERT_EQ(messages.lines().size(), 1u);
+    EXPECT_NE(messages.lines()[0].find("SetTime answer event failed: Overflow"), std::string::npos)
+        << messages.lines()[0];
+    // Still running: the next request is answered.
+    runtime.SetTime(clock.now().addSecs(60), [&](const std::optional<ClockRefusal>&) { ++answers; });
+    EXPECT_EQ(answers, 2);
 }
 
 }
