@@ -58,4 +58,30 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
     return rows;
 }
 
+std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead)
+{
+    std::vector<PixelRect> bands;
+    PixelRect band;
+    auto area = [](PixelRect const& r) { return static_cast<long>(r.width) * r.height; };
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        RowChange const change = rows[static_cast<std::size_t>(y)];
+        if (change.left >= change.right)
+            continue;
+        if (band.height > 0) {
+            int const left = std::min(band.left, change.left);
+            int const right = std::max(band.left + band.width, change.right);
+            PixelRect const grown { left, band.top, right - left, y + 1 - band.top };
+            if (area(grown) <= area(band) + (change.right - change.left) + overhead) {
+                band = grown;
+                continue;
+            }
+            bands.push_back(band);
+        }
+        band = { change.left, y, change.right - change.left, 1 };
+    }
+    if (band.height > 0)
+        bands.push_back(band);
+    return bands;
+}
+
 }

@@ -30,4 +30,10 @@ struct RowChange {
 };
 std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Surface const& after);
 
+// The changed rows gathered into bands, each as wide as its rows' changes,
+// top to bottom. A band grows by the next changed row while that adds less
+// area than a band of its own would, a band costing `overhead` pixels of
+// area beside its own.
+std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead);
+
 }

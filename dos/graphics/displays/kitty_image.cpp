@@ -117,32 +117,9 @@ std::string KittyImage::edit(Surface const& surface, PixelRect rect)
 
 std::vector<PixelRect> KittyImage::bands(std::vector<RowChange> const& rows)
 {
-    // A band grows by the next changed row while that costs less area than
-    // a rectangle of its own would, counting each command's own bytes as
-    // this many pixels of area.
+    // Each command's own bytes count as this many pixels of area.
     constexpr long overhead = 4000;
-    std::vector<PixelRect> bands;
-    PixelRect band;
-    auto area = [](PixelRect const& r) { return static_cast<long>(r.width) * r.height; };
-    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
-        RowChange const change = rows[static_cast<std::size_t>(y)];
-        if (change.left >= change.right)
-            continue;
-        if (band.height > 0) {
-            int const left = std::min(band.left, change.left);
-            int const right = std::max(band.left + band.width, change.right);
-            PixelRect const grown { left, band.top, right - left, y + 1 - band.top };
-            if (area(grown) <= area(band) + (change.right - change.left) + overhead) {
-                band = grown;
-                continue;
-            }
-            bands.push_back(band);
-        }
-        band = { change.left, y, change.right - change.left, 1 };
-    }
-    if (band.height > 0)
-        bands.push_back(band);
-    return bands;
+    return damage_bands(rows, overhead);
 }
 
 std::string KittyImage::changes(std::vector<std::uint8_t> const& before, Surface const& surface)

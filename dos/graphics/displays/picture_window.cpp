@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -32,42 +33,48 @@ void PictureWindow::show_picture(Surface const& surface)
 {
     if (surface.width() != m_picture.width || surface.height() != m_picture.height)
         return;
-    std::optional<PixelRect> const changed = changed_area(m_last, surface);
+    std::vector<RowChange> const rows = changed_rows(m_last, surface);
     m_last = surface.pixels();
-    if (!changed)
-        return;
-    for (int y = changed->top; y < changed->top + changed->height; ++y) {
+    for (int y = 0; y < m_picture.height; ++y) {
+        RowChange const change = rows[static_cast<std::size_t>(y)];
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = changed->left; x < changed->left + changed->width; ++x) {
+        for (int x = change.left; x < change.right; ++x) {
             Rgb const c = default_palette[surface.at(x, y)];
             line[x] = qRgb(c.r, c.g, c.b);
         }
     }
+    // The hands all meet at the centre, so one rectangle around the changes
+    // would be large; bands of rows as wide as their changes are not.
     int const k = scale();
     QPoint const at = origin();
-    update(QRect(
-        at.x() + changed->left * k, at.y() + changed->top * k, changed->width * k, changed->height * k));
+    QRegion damage;
+    for (PixelRect const& band : damage_bands(rows, band_overhead))
+        damage += QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
+    if (!damage.isEmpty())
+        update(damage);
 }
 
 void PictureWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    QRect const damaged = event->rect();
-    painter.fillRect(damaged, Qt::black);
-
-    int const k = scale();
-    QPoint const at = origin();
-    // The picture's pixels under the damage, whole pixels only.
-    QRect source(QPoint((damaged.left() - at.x()) / k, (damaged.top() - at.y()) / k),
-        QPoint((damaged.right() - at.x()) / k, (damaged.bottom() - at.y()) / k));
-    source = source.intersected(m_image.rect());
-    if (source.isEmpty())
-        return;
-    QRect const target(
-        at.x() + source.x() * k, at.y() + source.y() * k, source.width() * k, source.height() * k);
     // No smoothing: every picture pixel becomes a k × k square.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, m_image, source);
+    int const k = scale();
+    QPoint const at = origin();
+    QRect const shown(at, m_image.size() * k);
+    for (QRect const& damaged : event->region()) {
+        // Black around the picture, the picture's whole pixels under the rest.
+        for (QRect const& margin : QRegion(damaged).subtracted(shown))
+            painter.fillRect(margin, Qt::black);
+        QRect const inside = damaged.intersected(shown);
+        if (inside.isEmpty())
+            continue;
+        QRect const source(QPoint((inside.left() - at.x()) / k, (inside.top() - at.y()) / k),
+            QPoint((inside.right() - at.x()) / k, (inside.bottom() - at.y()) / k));
+        QRect const target(
+            at.x() + source.x() * k, at.y() + source.y() * k, source.width() * k, source.height() * k);
+        painter.drawImage(target, m_image, source);
+    }
 }
 
 int scan_code(int qt_key)

@@ -35,6 +35,9 @@ protected:
 private:
     QPoint origin() const;
 
+    // What one more rectangle of damage costs, as pixels of area.
+    static constexpr long band_overhead = 256;
+
     Size m_picture;
     std::deque<int>& m_keys;
     QImage m_image;

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 using namespace graphics;
@@ -133,6 +135,27 @@ TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)
     display->present(surface);
     let_qt_run();
     EXPECT_EQ(wrong_pixels(window, surface), 0);
+
+    // Hands from the centre, drawn and erased as a tick does: the changes
+    // meet there and run out in every direction.
+    struct Hand {
+        int tip_x, tip_y;
+        std::uint8_t colour;
+    };
+    for (auto const& [tip_x, tip_y, colour] : {
+             Hand { 319, 40, 14 }, // straight up
+             Hand { 518, 239, 9 }, // across
+             Hand { 460, 380, 12 }, // down and to the right
+             Hand { 319, 40, 0 }, // erased
+             Hand { 120, 100, 10 }, // up and to the left, over the pattern
+         }) {
+        int const steps = std::max(std::abs(tip_x - 319), std::abs(tip_y - 239));
+        for (int i = 0; i <= steps; ++i)
+            surface.set(319 + (tip_x - 319) * i / steps, 239 + (tip_y - 239) * i / steps, colour);
+        display->present(surface);
+        let_qt_run();
+        EXPECT_EQ(wrong_pixels(window, surface), 0) << tip_x << "," << tip_y;
+    }
 }
 
 TEST(WindowDisplayName, TheNameGivenTitlesTheWindowElseTheProcessName)
