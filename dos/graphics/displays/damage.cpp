@@ -1,9 +1,45 @@
 #include "damage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace graphics::displays {
+
+namespace {
+
+    // Eight bytes at a time, then byte by byte: most of a changed row is
+    // the same, and std::mismatch goes a byte at a time.
+    std::size_t first_difference(std::uint8_t const* a, std::uint8_t const* b, std::size_t n)
+    {
+        std::size_t i = 0;
+        for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                break;
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
+    // One past the last byte in which they differ; 0 when none does.
+    std::size_t end_of_difference(std::uint8_t const* a, std::uint8_t const* b, std::size_t n)
+    {
+        std::size_t i = n;
+        for (std::uint64_t x, y; i >= 8; i -= 8) {
+            std::memcpy(&x, a + i - 8, 8);
+            std::memcpy(&y, b + i - 8, 8);
+            if (x != y)
+                break;
+        }
+        while (i > 0 && a[i - 1] == b[i - 1])
+            --i;
+        return i;
+    }
+
+}
 
 std::optional<PixelRect> changed_area(std::vector<std::uint8_t> const& before, Surface const& after)
 {
@@ -41,19 +77,15 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
             static_cast<std::size_t>(after.height()), RowChange { 0, after.width() });
 
     std::vector<RowChange> rows(static_cast<std::size_t>(after.height()));
-    for (int y = 0; y < after.height(); ++y) {
-        auto const row = static_cast<std::ptrdiff_t>(y) * after.width();
-        auto const first = pixels.begin() + row;
-        auto const last = first + after.width();
-        auto const was = before.begin() + row;
+    auto const width = static_cast<std::size_t>(after.width());
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        std::uint8_t const* now = pixels.data() + y * width;
+        std::uint8_t const* was = before.data() + y * width;
         // Most rows are unchanged: memcmp finds that fastest.
-        if (std::memcmp(&*first, &*was, static_cast<std::size_t>(after.width())) == 0)
+        if (std::memcmp(now, was, width) == 0)
             continue;
-        auto const now_at = std::mismatch(first, last, was).first;
-        auto const back = std::mismatch(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
-            std::make_reverse_iterator(was + after.width()));
-        rows[static_cast<std::size_t>(y)]
-            = { static_cast<int>(now_at - first), static_cast<int>(back.first.base() - first) };
+        rows[y] = { static_cast<int>(first_difference(now, was, width)),
+            static_cast<int>(end_of_difference(now, was, width)) };
     }
     return rows;
 }

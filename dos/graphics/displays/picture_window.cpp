@@ -15,9 +15,8 @@ namespace graphics::displays {
 PictureWindow::PictureWindow(Size picture, std::deque<int>& keys)
     : m_picture(picture)
     , m_keys(keys)
-    , m_image(picture.width, picture.height, QImage::Format_RGB32)
+    , m_last(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0)
 {
-    m_image.fill(Qt::black);
 }
 
 int PictureWindow::scale() const { return whole_scale(m_picture, { width(), height() }); }
@@ -34,14 +33,19 @@ void PictureWindow::show_picture(Surface const& surface)
     if (surface.width() != m_picture.width || surface.height() != m_picture.height)
         return;
     std::vector<RowChange> const rows = changed_rows(m_last, surface);
-    m_last = surface.pixels();
     for (int y = 0; y < m_picture.height; ++y) {
         RowChange const change = rows[static_cast<std::size_t>(y)];
-        auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        for (int x = change.left; x < change.right; ++x) {
-            Rgb const c = default_palette[surface.at(x, y)];
-            line[x] = qRgb(c.r, c.g, c.b);
-        }
+        auto const row = static_cast<std::ptrdiff_t>(y) * m_picture.width;
+        std::copy(surface.pixels().begin() + row + change.left, surface.pixels().begin() + row + change.right,
+            m_last.begin() + row + change.left);
+    }
+    if (scale_picture(scale())) {
+        update();
+        return;
+    }
+    for (int y = 0; y < m_picture.height; ++y) {
+        RowChange const change = rows[static_cast<std::size_t>(y)];
+        paint_span(y, change.left, change.right);
     }
     // The hands all meet at the centre, so one rectangle around the changes
     // would be large; bands of rows as wide as their changes are not.
@@ -59,22 +63,44 @@ void PictureWindow::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     // No smoothing: every picture pixel becomes a k × k square.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    int const k = scale();
+    scale_picture(scale());
     QPoint const at = origin();
-    QRect const shown(at, m_image.size() * k);
+    QRect const shown(at, m_scaled.size());
     for (QRect const& damaged : event->region()) {
-        // Black around the picture, the picture's whole pixels under the rest.
+        // Black around the picture; the picture, already scaled, under the rest.
         for (QRect const& margin : QRegion(damaged).subtracted(shown))
             painter.fillRect(margin, Qt::black);
         QRect const inside = damaged.intersected(shown);
-        if (inside.isEmpty())
-            continue;
-        QRect const source(QPoint((inside.left() - at.x()) / k, (inside.top() - at.y()) / k),
-            QPoint((inside.right() - at.x()) / k, (inside.bottom() - at.y()) / k));
-        QRect const target(
-            at.x() + source.x() * k, at.y() + source.y() * k, source.width() * k, source.height() * k);
-        painter.drawImage(target, m_image, source);
+        if (!inside.isEmpty())
+            painter.drawImage(inside.topLeft(), m_scaled, inside.translated(-at));
     }
+}
+
+bool PictureWindow::scale_picture(int k)
+{
+    QSize const size(m_picture.width * k, m_picture.height * k);
+    if (m_scaled.size() == size)
+        return false;
+    m_scaled = QImage(size, QImage::Format_RGB32);
+    for (int y = 0; y < m_picture.height; ++y)
+        paint_span(y, 0, m_picture.width);
+    return true;
+}
+
+// Every picture pixel becomes a k × k square of its colour.
+void PictureWindow::paint_span(int y, int left, int right)
+{
+    int const k = m_scaled.width() / m_picture.width;
+    auto const* pixels
+        = m_last.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width);
+    auto* first = reinterpret_cast<QRgb*>(m_scaled.scanLine(y * k));
+    for (int x = left; x < right; ++x) {
+        Rgb const c = default_palette[pixels[x]];
+        std::fill_n(first + x * k, k, qRgb(c.r, c.g, c.b));
+    }
+    for (int i = 1; i < k; ++i)
+        std::copy(first + left * k, first + right * k,
+            reinterpret_cast<QRgb*>(m_scaled.scanLine(y * k + i)) + left * k);
 }
 
 int scan_code(int qt_key)

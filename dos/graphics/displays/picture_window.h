@@ -34,14 +34,19 @@ protected:
 
 private:
     QPoint origin() const;
+    // Makes the scaled picture k times the picture; true when it was made anew.
+    bool scale_picture(int k);
+    void paint_span(int y, int left, int right);
 
-    // What one more rectangle of damage costs, as pixels of area.
-    static constexpr long band_overhead = 256;
+    // What one more rectangle of damage costs, as picture pixels of area.
+    // Measured on Xvfb at twice the size: 16 to 64 cost least together with
+    // the X server; 256 and more repaint several times what changed.
+    static constexpr long band_overhead = 64;
 
     Size m_picture;
     std::deque<int>& m_keys;
-    QImage m_image;
-    std::vector<std::uint8_t> m_last;
+    std::vector<std::uint8_t> m_last; // the picture shown, as indices
+    QImage m_scaled; // the same, scaled by the window's factor
 };
 
 // The DOS keyboard's codes for a key without text: 0 then the scan code.
