@@ -79,6 +79,15 @@ public:
     }
 
     std::uint8_t const* data() const { return m_pixels.data(); }
+
+    // Takes row y over from a picture of the same width.
+    void copy_row(Surface const& from, int y)
+    {
+        if (from.m_width != m_width || y < 0 || y >= m_height || y >= from.m_height)
+            return;
+        std::copy_n(from.m_pixels.begin() + static_cast<std::ptrdiff_t>(index(0, y)), m_width,
+            m_pixels.begin() + static_cast<std::ptrdiff_t>(index(0, y)));
+    }
     std::vector<std::uint8_t> const& pixels() const { return m_pixels; }
 
     // The texts drawn, oldest first. A text drawn over others replaces the

@@ -466,13 +466,13 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
 }
 
 void ChafaPicture::update_blocks(
-    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
+    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before, Surface const& after)
 {
     // Each cell comes from its own pixels alone: convert exactly the cells
     // that hold a changed pixel.
-    std::vector<RowChange> const rows = changed_rows(before, surface);
+    std::vector<RowChange> const rows = changed_rows(before, after);
     m_marks.assign(static_cast<std::size_t>(m_cells.width), 0);
-    std::uint8_t const* now = surface.data();
+    std::uint8_t const* now = after.data();
     std::uint8_t const* was = before.data();
     auto const width = static_cast<std::size_t>(surface.width());
     for (int row = 0; row < m_cells.height; ++row) {
@@ -524,17 +524,23 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
 void ChafaPicture::update_symbols(
     CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
 {
+    update_symbols(grid, surface, before, surface);
+}
+
+void ChafaPicture::update_symbols(
+    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before, Surface const& after)
+{
     if (grid.columns() != m_cells.width || grid.rows() != m_cells.height
-        || m_source != Size { surface.width(), surface.height() }
-        || before.size() != surface.pixels().size()) {
+        || m_source != Size { surface.width(), surface.height() } || before.size() != surface.pixels().size()
+        || after.pixels().size() != surface.pixels().size()) {
         grid = symbols(surface);
         return;
     }
     if (m_caps.unicode)
-        return update_blocks(grid, surface, before);
+        return update_blocks(grid, surface, before, after);
     if (!m_canvas)
         return;
-    std::vector<RowChange> const rows = changed_rows(before, surface);
+    std::vector<RowChange> const rows = changed_rows(before, after);
     // Block widths in at most 32 steps, so that the canvases for them come
     // again and again and all of them fit in the ones kept.
     int const step = std::max(4, (m_cells.width + 31) / 32);

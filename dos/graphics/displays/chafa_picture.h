@@ -29,6 +29,11 @@ public:
     // `before` can affect. `grid` holds the cells of `before` (from
     // symbols() or this); the result equals symbols(surface).
     void update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before);
+    // The same with the changes found from `before` to `after`, the pictures
+    // `surface` is made from pixel for pixel: where those two agree,
+    // `surface` did not change either.
+    void update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before,
+        Surface const& after);
 
     PictureMode mode() const { return m_caps.mode; }
 
@@ -51,7 +56,8 @@ private:
     void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
     // Unicode: one cell from its own pixels, a block symbol by table.
     Cell block_cell(Surface const&, int column, int row);
-    void update_blocks(CellGrid&, Surface const&, std::vector<std::uint8_t> const& before);
+    void update_blocks(
+        CellGrid&, Surface const&, std::vector<std::uint8_t> const& before, Surface const& after);
 
     TerminalCapabilities m_caps;
     CanvasConfigHandle m_config;

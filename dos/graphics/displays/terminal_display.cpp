@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -163,26 +164,38 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
 {
     if (m_picture.mode() == PictureMode::symbols) {
         // Texts are written as characters over the symbols: sharper than
-        // their pixels in cells. Their pixels are left out of the symbols;
-        // the texts stay when other drawing passes over.
-        Surface source = surface;
-        erase_text_pixels(source);
-        if (m_shown && m_converted && before && before->texts() == surface.texts()) {
-            // Only the cells the changed pixels reach are converted again.
-            if (m_converted->pixels() == source.pixels())
+        // their pixels in cells. Their pixels are left out of the symbols
+        // (m_converted is the picture without them); the texts stay when
+        // other drawing passes over.
+        if (m_shown && m_converted && before && before->texts() == surface.texts()
+            && before->pixels().size() == surface.pixels().size()) {
+            // Only the rows that changed are taken over, and only the cells
+            // the changed pixels reach are converted again.
+            auto const width = static_cast<std::size_t>(surface.width());
+            int top = surface.height(), bottom = 0;
+            for (int y = 0; y < surface.height(); ++y) {
+                std::size_t const row = static_cast<std::size_t>(y) * width;
+                if (std::memcmp(surface.data() + row, before->data() + row, width) == 0)
+                    continue;
+                m_converted->copy_row(surface, y);
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+            if (top >= bottom)
                 return;
+            erase_text_pixels(*m_converted, surface, top, bottom);
             CellGrid grid = *m_shown;
-            m_picture.update_symbols(grid, source, m_converted->pixels());
+            m_picture.update_symbols(grid, *m_converted, before->pixels(), surface);
             write_texts(grid, surface, m_texts);
             m_out.write(encode_changes(&*m_shown, grid, m_box.column, m_box.row));
             m_shown = std::move(grid);
-            m_converted = std::move(source);
             return;
         }
-        CellGrid grid = m_picture.symbols(source);
+        m_converted = surface;
+        erase_text_pixels(*m_converted, surface, 0, surface.height());
+        CellGrid grid = m_picture.symbols(*m_converted);
         m_texts = place_texts(surface, { m_box.columns, m_box.rows });
         write_texts(grid, surface, m_texts);
-        m_converted = std::move(source);
         m_out.write(encode_changes(m_shown ? &*m_shown : nullptr, grid, m_box.column, m_box.row));
         m_shown = std::move(grid);
         return;

@@ -67,7 +67,7 @@ private:
     std::optional<Surface> m_last;
     std::optional<CellGrid> m_shown;
     std::vector<PlacedText> m_texts; // where the texts of the last frame stand
-    std::optional<Surface> m_converted; // the picture m_shown was converted from
+    std::optional<Surface> m_converted; // the picture m_shown was converted from, texts left out
 };
 
 }

@@ -71,26 +71,28 @@ std::vector<PlacedText> place_texts(Surface const& surface, Size cells)
     return placed;
 }
 
-void erase_text_pixels(Surface& surface)
+void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom)
 {
-    // A copy: the marks stay as they are, the pixels change.
-    std::vector<TextMark> const marks = surface.texts();
-    for (TextMark const& mark : marks) {
+    for (TextMark const& mark : picture.texts()) {
         int const left = std::max(0, mark.left - 1);
-        int const top = std::max(0, mark.top - 1);
-        int const right = std::min(surface.width(), mark.left + mark.width + 1);
-        int const bottom = std::min(surface.height(), mark.top + mark.height + 1);
+        int const right = std::min(picture.width(), mark.left + mark.width + 1);
+        int const box_top = std::max(0, mark.top - 1);
+        int const box_bottom = std::min(picture.height(), mark.top + mark.height + 1);
+        int const from = std::max(box_top, top);
+        int const to = std::min(box_bottom, bottom);
+        if (from >= to || left >= right)
+            continue;
         std::array<int, 16> counts {};
-        for (int y = top; y < bottom; ++y)
+        for (int y = box_top; y < box_bottom; ++y)
             for (int x = left; x < right; ++x)
-                ++counts[surface.at(x, y) & 0x0F];
+                ++counts[picture.at(x, y) & 0x0F];
         counts[mark.colour & 0x0F] = 0;
         auto const background
             = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        for (int y = top; y < bottom; ++y)
+        for (int y = from; y < to; ++y)
             for (int x = left; x < right; ++x)
-                if ((surface.at(x, y) & 0x0F) == (mark.colour & 0x0F))
-                    surface.set(x, y, background);
+                if ((picture.at(x, y) & 0x0F) == (mark.colour & 0x0F))
+                    target.set(x, y, background);
     }
 }
 

@@ -31,9 +31,10 @@ struct PlacedText {
 std::vector<PlacedText> place_texts(Surface const&, Size cells);
 
 // Takes the texts' own pixels (of their colour, in their boxes and a pixel
-// around) out of the picture, in the commonest other colour of each box, so
-// that the cells about a text written as characters show no glyph parts.
-void erase_text_pixels(Surface&);
+// around) out of `target`, a copy of `picture` in the rows [top, bottom),
+// in the commonest other colour of each box, so that the cells about a text
+// written as characters show no glyph parts.
+void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom);
 
 // Writes the placed texts into the grid, each character in the text's
 // colour on the commonest other colour of its cell's pixels.

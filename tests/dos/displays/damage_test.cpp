@@ -43,3 +43,18 @@ TEST(ChangedRows, SpanFromTheFirstToTheLastChangedPixelOfEachRow)
     // A picture of another size: every row whole.
     EXPECT_EQ(changed_rows({}, after), (std::vector<RowChange>(4, RowChange { 0, 40 })));
 }
+
+TEST(ChangedRows, AnyPairOfChangesInARowOfOddWidth)
+{
+    // Rows are compared eight pixels at a time; every pair of positions
+    // across those steps and the ragged end gives the same span.
+    Surface const before(37, 1);
+    for (int first = 0; first < 37; ++first)
+        for (int last = first; last < 37; ++last) {
+            Surface after = before;
+            after.set(first, 0, 5);
+            after.set(last, 0, 6);
+            EXPECT_EQ(changed_rows(before.pixels(), after).front(), (RowChange { first, last + 1 }))
+                << first << ".." << last;
+        }
+}

@@ -7,6 +7,9 @@
 #include "steady_clock.h"
 #include "virtual_terminal.h"
 
+#include "graphics/draw.h"
+#include "graphics/text.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -64,6 +67,17 @@ Surface face()
     for (int y = 100; y < 240; ++y)
         surface.set(320, y, 14);
     return surface;
+}
+
+// One row of the screen, anything beyond ASCII as '#'.
+std::string row_of(VirtualTerminal const& screen, int row)
+{
+    std::string text;
+    for (int column = 0; column < screen.screen().columns(); ++column) {
+        char32_t const c = screen.at(column, row).symbol;
+        text += c < 0x80 ? static_cast<char>(c) : '#';
+    }
+    return text;
 }
 
 // What the display should show for `surface` in `box`, drawn from scratch.
@@ -300,6 +314,43 @@ TEST_F(TerminalDisplayTest, AnUnchangedPictureCostsNoOutputInPixelModeEither)
     surface.set(10, 10, 14);
     display->present(surface);
     EXPECT_NE(pty.take_output(), "");
+}
+
+TEST_F(TerminalDisplayTest, TextsAndLinesOverThemShowAsAFreshDrawingWould)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    pty.take_output();
+    VirtualTerminal screen(80, 24);
+
+    Surface surface = face();
+    // Twice the size: wider in pixels than in characters.
+    draw_text(surface, 320, 200, "Hello there", { Face::bitmap, Direction::horizontal, 2 },
+        { Horizontal::centre, Vertical::centre }, 15);
+    draw_text(surface, 100, 300, "1 2 3", { Face::stroked, Direction::horizontal, 1 },
+        { Horizontal::left, Vertical::centre }, 14);
+    for (int frame = 0; frame < 8; ++frame) {
+        // A line sweeping through the texts and about them, in new colours.
+        draw_line(
+            surface, 320, 240, 40 + frame * 70, 190 + (frame % 3) * 55, static_cast<std::uint8_t>(1 + frame));
+        display->present(surface);
+        ASSERT_TRUE(screen.replay(pty.take_output()));
+
+        // Drawn from scratch: the symbols without the texts' pixels, the
+        // texts over them.
+        CellBox const box { 8, 0, 64, 24 };
+        Surface bare = surface;
+        erase_text_pixels(bare, surface, 0, 480);
+        ChafaPicture picture({ PictureMode::symbols, true });
+        picture.set_geometry({ box.columns, box.rows }, {});
+        CellGrid grid = picture.symbols(bare);
+        write_texts(grid, surface, place_texts(surface, { box.columns, box.rows }));
+        VirtualTerminal fresh(80, 24);
+        ASSERT_TRUE(fresh.replay(encode_changes(nullptr, grid, box.column, box.row)));
+        ASSERT_EQ(screen.screen(), fresh.screen()) << "frame " << frame;
+    }
+    EXPECT_NE(row_of(screen, 10).find("Hello there"), std::string::npos) << row_of(screen, 10);
 }
 
 TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
