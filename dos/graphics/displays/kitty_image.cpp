@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace graphics::displays {
 
@@ -88,6 +90,16 @@ namespace {
 }
 
 std::string KittyImage::forget() { return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\"; }
+
+bool KittyImage::edits_known(char** environment)
+{
+    for (char** entry = environment; entry && *entry; ++entry) {
+        std::string_view const variable = *entry;
+        if (variable.starts_with("KITTY_WINDOW_ID=") || variable == "TERM=xterm-kitty")
+            return true;
+    }
+    return false;
+}
 
 std::string KittyImage::whole(Surface const& surface, Size cells)
 {

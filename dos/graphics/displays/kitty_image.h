@@ -24,6 +24,11 @@ public:
     // (which the cursor does not leave). It replaces an image sent before.
     static std::string whole(Surface const&, Size cells);
 
+    // Whether the terminal is kitty itself, which edits an image it holds
+    // (since 0.20). Others that speak its graphics may lack that and would
+    // keep showing the first picture: they get the whole image again.
+    static bool edits_known(char** environment);
+
     // The pixels that differ from `before` written into the image sent
     // before, in bands of rows each as wide as its changes.
     static std::string changes(std::vector<std::uint8_t> const& before, Surface const&);

@@ -104,6 +104,7 @@ Opened<TerminalDisplay> TerminalDisplay::open(
 
     std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), ChafaPicture(caps),
         Size { width, height }, input_fd, output_fd, cell_pixels));
+    display->m_kitty_edits = KittyImage::edits_known(environ);
     display->m_keys_read = std::move(replies.keys);
     display->m_unfinished = std::move(replies.unfinished);
     display->m_replies_due = asked && !replies.answered;
@@ -203,11 +204,12 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
     if (before && *before == surface)
         return;
     // Pixel modes send the picture whole only at the start and after a
-    // resize; afterwards only what changed.
+    // resize; afterwards only what changed (but whole, compressed, to a
+    // kitty-speaking terminal that may not edit images).
     bool const since = before && before->width() == surface.width() && before->height() == surface.height();
     std::string frame;
     if (m_picture.mode() == PictureMode::kitty) {
-        if (since)
+        if (since && m_kitty_edits)
             frame = KittyImage::changes(before->pixels(), surface);
         else
             frame = cursor_to(m_box.column, m_box.row)

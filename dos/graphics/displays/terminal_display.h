@@ -62,6 +62,7 @@ private:
     std::string m_keys_read; // typed while the terminal answered
     std::string m_unfinished; // a reply begun, the rest not yet read
     bool m_replies_due = false; // asked, and the last reply not yet seen
+    bool m_kitty_edits = false; // kitty itself: changes as edits of its image
     std::chrono::steady_clock::time_point m_replies_due_until;
     CellBox m_box;
     std::optional<Surface> m_last;

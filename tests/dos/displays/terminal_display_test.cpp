@@ -355,6 +355,7 @@ TEST_F(TerminalDisplayTest, TextsAndLinesOverThemShowAsAFreshDrawingWould)
 
 TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
 {
+    ::setenv("TERM", "xterm-kitty", 1); // kitty itself, which edits images
     Pty pty(80, 24);
     pty.set_size(80, 24, 800, 480);
     auto display = open_on(pty, PictureMode::kitty);
@@ -387,6 +388,30 @@ TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
     }
     display.reset();
     EXPECT_EQ(pty.take_output(), KittyImage::forget() + std::string(restore_sequence));
+}
+
+TEST_F(TerminalDisplayTest, AnotherKittySpeakingTerminalGetsTheWholeImageAgain)
+{
+    // Not kitty itself (TERM and KITTY_WINDOW_ID say nothing of it): it may
+    // lack image edits, so every change replaces the image whole.
+    Pty pty(80, 24);
+    pty.set_size(80, 24, 800, 480);
+    auto display = open_on(pty, PictureMode::kitty);
+    ASSERT_TRUE(display);
+    pty.take_output();
+    Surface surface = face();
+    display->present(surface);
+    pty.take_output();
+    for (int y = 50; y < 200; ++y)
+        surface.set(200, y, 9);
+    display->present(surface);
+    auto const commands = read_kitty(pty.take_output());
+    ASSERT_TRUE(commands);
+    ASSERT_EQ(commands->size(), 1u);
+    EXPECT_EQ(commands->front().keys.find("a=T"), 0u) << commands->front().keys;
+    Surface shown(640, 480);
+    ASSERT_TRUE(apply_kitty(commands->front(), shown));
+    EXPECT_EQ(shown.pixels(), surface.pixels());
 }
 
 TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)
