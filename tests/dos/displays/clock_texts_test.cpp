@@ -73,16 +73,21 @@ struct Expected {
 
 }
 
-class ClockTexts : public testing::TestWithParam<std::pair<int, int>> { };
+struct Terminal {
+    int columns, rows;
+    char const* lang; // UTF-8: block symbols; else ASCII ones
+};
+
+class ClockTexts : public testing::TestWithParam<Terminal> { };
 
 TEST_P(ClockTexts, NumeralsAndBannersStandWhereTheyAreDrawnAndStay)
 {
-    auto const [columns, rows] = GetParam();
+    auto const [columns, rows, lang] = GetParam();
     for (char const* name :
         { "TMUX", "STY", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
         ::unsetenv(name);
     ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LANG", lang, 1);
     Pty pty(columns, rows);
     auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), PictureMode::symbols);
     ASSERT_TRUE(opened.value) << opened.problem;
@@ -150,7 +155,10 @@ TEST_P(ClockTexts, NumeralsAndBannersStandWhereTheyAreDrawnAndStay)
     EXPECT_EQ(problems.substr(0, 2000), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ClockTexts, testing::Values(std::pair { 80, 24 }, std::pair { 160, 50 }), [](auto const& info) {
-        return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+INSTANTIATE_TEST_SUITE_P(Sizes, ClockTexts,
+    testing::Values(
+        Terminal { 80, 24, "C.UTF-8" }, Terminal { 160, 50, "C.UTF-8" }, Terminal { 80, 24, "C" }),
+    [](auto const& info) {
+        return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows)
+            + (std::string(info.param.lang) == "C" ? "_ascii" : "");
     });
