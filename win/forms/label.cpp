@@ -89,6 +89,10 @@ namespace {
             option.initFrom(this);
             QPainter painter(this);
             painter.setPen(option.palette.color(QPalette::WindowText));
+            if (!m_run.isEmpty()) {
+                painter.drawGlyphRun(QPointF(offsetOf(m_layout.lineAt(0)), 0), m_run);
+                return;
+            }
             for (int i = 0; i < m_layout.lineCount(); ++i) {
                 const QTextLine line = m_layout.lineAt(i);
                 line.draw(&painter, QPointF(offsetOf(line), 0));
@@ -167,6 +171,14 @@ namespace {
             }
             m_layout.endLayout();
             m_textSize = QRectF(0, 0, widest, y).toAlignedRect().size();
+            // One line of one run of glyphs is painted, and compared with
+            // the next caption, glyph by glyph.
+            m_run = QGlyphRun();
+            if (!m_wrap && m_layout.lineCount() == 1) {
+                const QList<QGlyphRun> runs = m_layout.lineAt(0).glyphRuns();
+                if (runs.size() == 1)
+                    m_run = runs[0];
+            }
         }
 
         qreal offsetOf(const QTextLine& line) const
@@ -183,17 +195,13 @@ namespace {
         Glyphs glyphs()
         {
             layOut();
-            if (m_wrap || m_layout.lineCount() != 1)
+            if (m_run.isEmpty())
                 return {};
-            const QTextLine line = m_layout.lineAt(0);
-            const QList<QGlyphRun> runs = line.glyphRuns();
-            if (runs.size() != 1)
-                return {};
-            const QPointF shift(offsetOf(line), 0);
-            QList<QPointF> positions = runs[0].positions();
+            const QPointF shift(offsetOf(m_layout.lineAt(0)), 0);
+            QList<QPointF> positions = m_run.positions();
             for (QPointF& position : positions)
                 position += shift;
-            return { runs[0].rawFont(), runs[0].glyphIndexes(), std::move(positions) };
+            return { m_run.rawFont(), m_run.glyphIndexes(), std::move(positions) };
         }
 
         // Where the glyphs that differ are drawn, before and after; nothing
@@ -219,6 +227,7 @@ namespace {
         Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
         bool m_wrap = false;
         QTextLayout m_layout;
+        QGlyphRun m_run; // the one run of a one-line caption
         bool m_laidOut = false;
         QSize m_textSize;
     };
