@@ -71,12 +71,32 @@ std::string SixelPicture::band(Surface const& surface, int first, int count) con
         for (int x = 0; x < width; ++x) {
             Reach const across = m_across[static_cast<std::size_t>(x)];
             std::uint8_t colour = surface.at(across.first, down.first) & 0x0F;
-            if (across.last - across.first > 1 || down.last - down.first > 1) {
+            int const area = (across.last - across.first) * (down.last - down.first);
+            if (area > 1 && area <= 9) {
+                // Mostly a few pixels: count them among themselves.
+                std::array<std::uint8_t, 9> seen {};
+                int n = 0;
+                for (int sy = down.first; sy < down.last; ++sy)
+                    for (int sx = across.first; sx < across.last; ++sx)
+                        seen[static_cast<std::size_t>(n++)] = surface.at(sx, sy) & 0x0F;
+                colour = 0;
+                int best = 0;
+                for (int i = 0; i < n; ++i) {
+                    std::uint8_t const c = seen[static_cast<std::size_t>(i)];
+                    if (c == 0)
+                        continue;
+                    int const count = static_cast<int>(std::count(seen.begin(), seen.begin() + n, c));
+                    if (count > best) {
+                        best = count;
+                        colour = c;
+                    }
+                }
+            } else if (area > 9) {
                 std::array<int, 16> weight {};
                 for (int sy = down.first; sy < down.last; ++sy)
                     for (int sx = across.first; sx < across.last; ++sx)
                         ++weight[surface.at(sx, sy) & 0x0F];
-                if (weight[0] < (across.last - across.first) * (down.last - down.first))
+                if (weight[0] < area)
                     weight[0] = 0;
                 colour = static_cast<std::uint8_t>(
                     std::max_element(weight.begin(), weight.end()) - weight.begin());
