@@ -3,10 +3,11 @@
 #include "damage.h"
 #include "keys.h"
 
+#include <QExposeEvent>
 #include <QKeyEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -16,7 +17,9 @@ PictureWindow::PictureWindow(Size picture, std::deque<int>& keys)
     : m_picture(picture)
     , m_keys(keys)
     , m_last(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0)
+    , m_store(this)
 {
+    setSurfaceType(QSurface::RasterSurface);
 }
 
 int PictureWindow::scale() const { return whole_scale(m_picture, { width(), height() }); }
@@ -33,20 +36,6 @@ void PictureWindow::show_picture(Surface const& surface)
     if (surface.width() != m_picture.width || surface.height() != m_picture.height)
         return;
     std::vector<RowChange> const rows = changed_rows(m_last, surface);
-    for (int y = 0; y < m_picture.height; ++y) {
-        RowChange const change = rows[static_cast<std::size_t>(y)];
-        auto const row = static_cast<std::ptrdiff_t>(y) * m_picture.width;
-        std::copy(surface.pixels().begin() + row + change.left, surface.pixels().begin() + row + change.right,
-            m_last.begin() + row + change.left);
-    }
-    if (scale_picture(scale())) {
-        update();
-        return;
-    }
-    for (int y = 0; y < m_picture.height; ++y) {
-        RowChange const change = rows[static_cast<std::size_t>(y)];
-        paint_span(y, change.left, change.right);
-    }
     // The hands all meet at the centre, so one rectangle around the changes
     // would be large; bands of rows as wide as their changes are not.
     int const k = scale();
@@ -54,53 +43,94 @@ void PictureWindow::show_picture(Surface const& surface)
     QRegion damage;
     for (PixelRect const& band : damage_bands(rows, band_overhead))
         damage += QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
-    if (!damage.isEmpty())
-        update(damage);
+    if (damage.isEmpty())
+        return;
+
+    // Hidden, the picture is only kept, and painted whole when shown.
+    bool const shown = isExposed();
+    if (shown)
+        begin_paint(damage);
+    for (int y = 0; y < m_picture.height; ++y) {
+        RowChange const change = rows[static_cast<std::size_t>(y)];
+        auto const row = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width);
+        std::uint8_t const* now = surface.pixels().data() + row;
+        std::uint8_t* was = m_last.data() + row;
+        for (int x = change.left; x < change.right; ++x) {
+            if (was[x] == now[x])
+                continue;
+            was[x] = now[x];
+            if (shown)
+                paint_pixel(x, y, k, at);
+        }
+    }
+    if (shown)
+        end_paint(damage);
 }
 
-void PictureWindow::paintEvent(QPaintEvent* event)
+void PictureWindow::exposeEvent(QExposeEvent*)
 {
-    QPainter painter(this);
-    // No smoothing: every picture pixel becomes a k × k square.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    scale_picture(scale());
+    if (isExposed())
+        paint_all();
+}
+
+void PictureWindow::resizeEvent(QResizeEvent*) { m_store.resize(size()); }
+
+void PictureWindow::paint_all()
+{
+    QRect const all(QPoint(), size());
+    begin_paint(all);
+    if (m_image)
+        m_image->fill(Qt::black);
+    else
+        m_painter->fillRect(all, Qt::black);
+    int const k = scale();
     QPoint const at = origin();
-    QRect const shown(at, m_scaled.size());
-    for (QRect const& damaged : event->region()) {
-        // Black around the picture; the picture, already scaled, under the rest.
-        for (QRect const& margin : QRegion(damaged).subtracted(shown))
-            painter.fillRect(margin, Qt::black);
-        QRect const inside = damaged.intersected(shown);
-        if (!inside.isEmpty())
-            painter.drawImage(inside.topLeft(), m_scaled, inside.translated(-at));
-    }
-}
-
-bool PictureWindow::scale_picture(int k)
-{
-    QSize const size(m_picture.width * k, m_picture.height * k);
-    if (m_scaled.size() == size)
-        return false;
-    m_scaled = QImage(size, QImage::Format_RGB32);
     for (int y = 0; y < m_picture.height; ++y)
-        paint_span(y, 0, m_picture.width);
-    return true;
+        for (int x = 0; x < m_picture.width; ++x)
+            paint_pixel(x, y, k, at);
+    end_paint(all);
 }
 
-// Every picture pixel becomes a k × k square of its colour.
-void PictureWindow::paint_span(int y, int left, int right)
+void PictureWindow::begin_paint(QRegion const& region)
 {
-    int const k = m_scaled.width() / m_picture.width;
-    auto const* pixels
-        = m_last.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width);
-    auto* first = reinterpret_cast<QRgb*>(m_scaled.scanLine(y * k));
-    for (int x = left; x < right; ++x) {
-        Rgb const c = default_palette[pixels[x]];
-        std::fill_n(first + x * k, k, qRgb(c.r, c.g, c.b));
+    if (m_store.size() != size())
+        m_store.resize(size());
+    m_store.beginPaint(region);
+    // Straight into the backing store's pixels where it is a plain 32-bit
+    // image; through a painter otherwise.
+    QPaintDevice* device = m_store.paintDevice();
+    auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (image && image->depth() == 32 && image->devicePixelRatio() == 1.0)
+        m_image = image;
+    else
+        m_painter.emplace(device);
+}
+
+void PictureWindow::end_paint(QRegion const& region)
+{
+    m_image = nullptr;
+    m_painter.reset();
+    m_store.endPaint();
+    m_store.flush(region);
+}
+
+// The picture pixel at (x, y) as a k × k square of its colour, cut off where
+// the window is smaller than the picture.
+void PictureWindow::paint_pixel(int x, int y, int k, QPoint at)
+{
+    Rgb const c
+        = default_palette[m_last[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width)
+            + static_cast<std::size_t>(x)]];
+    QRgb const colour = qRgb(c.r, c.g, c.b);
+    int const left = at.x() + x * k, top = at.y() + y * k;
+    if (!m_image) {
+        m_painter->fillRect(QRect(left, top, k, k), QColor(colour));
+        return;
     }
-    for (int i = 1; i < k; ++i)
-        std::copy(first + left * k, first + right * k,
-            reinterpret_cast<QRgb*>(m_scaled.scanLine(y * k + i)) + left * k);
+    int const width = std::min(k, m_image->width() - left);
+    int const height = std::min(k, m_image->height() - top);
+    for (int i = 0; i < height; ++i)
+        std::fill_n(reinterpret_cast<QRgb*>(m_image->scanLine(top + i)) + left, std::max(0, width), colour);
 }
 
 int scan_code(int qt_key)
@@ -167,7 +197,7 @@ bool PictureWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::Close)
         m_keys.push_back(key_window_closed);
-    bool const handled = QRasterWindow::event(event);
+    bool const handled = QWindow::event(event);
     if (event->type() == QEvent::Expose && isExposed() && on_exposed)
         on_exposed();
     return handled;

@@ -4,18 +4,23 @@
 
 #include "graphics/surface.h"
 
+#include <QBackingStore>
 #include <QImage>
-#include <QRasterWindow>
+#include <QPainter>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace graphics::displays {
 
 // A window that shows an indexed picture scaled by a whole factor, centred on
-// black, and queues the keys typed into it.
-class PictureWindow final : public QRasterWindow {
+// black, and queues the keys typed into it. It paints its backing store and
+// flushes it at once, without waiting for Qt's update timer: one wake-up a
+// picture fewer.
+class PictureWindow final : public QWindow {
 public:
     PictureWindow(Size picture, std::deque<int>& keys);
 
@@ -28,15 +33,19 @@ public:
     std::function<void()> on_exposed;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void exposeEvent(QExposeEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     bool event(QEvent*) override;
 
 private:
     QPoint origin() const;
-    // Makes the scaled picture k times the picture; true when it was made anew.
-    bool scale_picture(int k);
-    void paint_span(int y, int left, int right);
+    void paint_all();
+    // Between these the backing store is painted, through m_image or
+    // m_painter, then flushed.
+    void begin_paint(QRegion const&);
+    void end_paint(QRegion const&);
+    void paint_pixel(int x, int y, int k, QPoint at);
 
     // What one more rectangle of damage costs, as picture pixels of area.
     // Measured on Xvfb at twice the size: 16 to 64 cost least together with
@@ -46,7 +55,9 @@ private:
     Size m_picture;
     std::deque<int>& m_keys;
     std::vector<std::uint8_t> m_last; // the picture shown, as indices
-    QImage m_scaled; // the same, scaled by the window's factor
+    QBackingStore m_store;
+    QImage* m_image = nullptr;
+    std::optional<QPainter> m_painter;
 };
 
 // The DOS keyboard's codes for a key without text: 0 then the scan code.
