@@ -338,6 +338,10 @@ for ours in clock-win clock-win-normal clock-win-digital; do
         echo "  with the X server's share: ${both_ms[$ours]} vs ${both_ms[$peer]} ms: $(verdict "${both_ms[$ours]}" "${both_ms[$peer]}")"
     fi
 done
+name=clock-dos-window
+if [[ -n ${both_ms[$name]:-} && -n ${both_ms[xclock]:-} ]]; then
+    echo "- $name CPU per tick with the X server's share at most 1.5 x xclock's: ${both_ms[$name]} vs 1.5 x ${both_ms[xclock]} ms ($(ratio "${both_ms[$name]}" "${both_ms[xclock]}") x): $(verdict "${both_ms[$name]}" "$(awk -v t="${both_ms[xclock]}" 'BEGIN { print 1.5 * t }')")"
+fi
 name=clock-dos-terminal
 echo "- $name CPU per tick at most 1.5 x tty-clock's: ${cpu_ms[$name]} vs 1.5 x ${cpu_ms[tty-clock]} ms ($(ratio "${cpu_ms[$name]}" "${cpu_ms[tty-clock]}") x): $(verdict "${cpu_ms[$name]}" "$(awk -v t="${cpu_ms[tty-clock]}" 'BEGIN { print 1.5 * t }')")"
 echo "- $name writes at most 1.2 x what redrawing only the changed cells needs: ${bytes_s[$name]} vs 1.2 x ${needed_s[$name]} B/s ($(ratio "${bytes_s[$name]}" "${needed_s[$name]}") x): $(verdict "${bytes_s[$name]}" "$(awk -v n="${needed_s[$name]}" 'BEGIN { print 1.2 * n }')")"
