@@ -1,7 +1,8 @@
 // Where the clock window stands on the screen: the real program on a private X
 // server, bare and under real window managers, at scale factors 1 and 2. The
 // design puts the inner area (under the menu bar, inside the frame) at 3360,
-// 1320 twips: 224, 88 pixels at 15 twips a pixel, times the scale factor.
+// 1320 twips: 224, 88 pixels at 15 twips a pixel, times the scale (a scale
+// factor, or a screen of 192 dots per inch).
 // Run under xvfb-run; the first argument is the program.
 
 #include "xsession.h"
@@ -114,6 +115,48 @@ namespace {
         bool m_ready = true;
     };
 
+    // How the desktop asks for larger windows: Qt's scale factor, or a screen
+    // of 192 dots per inch as the X resources give it.
+    struct Scaling {
+        const char* name;
+        int scale;
+        const char* factor; // QT_SCALE_FACTOR, or none
+        const char* xftDpi; // Xft.dpi in the root window's resources, or none
+    };
+    const Scaling scalings[] = {
+        { "scale factor 1", 1, "1", nullptr },
+        { "scale factor 2", 2, "2", nullptr },
+        { "Xft.dpi 192", 2, nullptr, "192" },
+    };
+
+    // Puts a scaling in place for the program started next, and takes it away.
+    class ScreenScaling {
+    public:
+        explicit ScreenScaling(const Scaling& scaling)
+            : m_dpi(scaling.xftDpi != nullptr)
+        {
+            if (scaling.factor)
+                qputenv("QT_SCALE_FACTOR", scaling.factor);
+            else
+                qunsetenv("QT_SCALE_FACTOR");
+            if (m_dpi)
+                run("xprop",
+                    { "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        QString("Xft.dpi:\t%1\n").arg(scaling.xftDpi) });
+        }
+        ~ScreenScaling()
+        {
+            qunsetenv("QT_SCALE_FACTOR");
+            if (m_dpi)
+                run("xprop", { "-root", "-remove", "RESOURCE_MANAGER" });
+        }
+        ScreenScaling(const ScreenScaling&) = delete;
+        ScreenScaling& operator=(const ScreenScaling&) = delete;
+
+    private:
+        bool m_dpi;
+    };
+
     struct Desktop {
         const char* name;
         QStringList windowManager; // none: a bare X server
@@ -130,9 +173,10 @@ namespace {
             SCOPED_TRACE(desktop.name);
             WindowManager manager(desktop.windowManager);
             ASSERT_TRUE(manager.ready()) << "the window manager did not start";
-            for (const int scale : { 1, 2 }) {
-                SCOPED_TRACE(QString("scale %1").arg(scale).toStdString());
-                qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
+            for (const Scaling& scaling : scalings) {
+                SCOPED_TRACE(scaling.name);
+                const int scale = scaling.scale;
+                ScreenScaling screen(scaling);
                 RunningProgram program(g_program, std::nullopt);
                 ASSERT_TRUE(program.started()) << program.refusal().toStdString();
                 const auto window = findWindow("^Clock - ");
