@@ -80,7 +80,8 @@ namespace {
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_process.setStandardOutputFile(QProcess::nullDevice());
             m_process.start(command.first(), command.mid(1));
-            m_ready = m_process.waitForStarted(10000) && waitUntil([&] { return managing(); });
+            m_ready = m_process.waitForStarted(10000) && waitUntil([&] { return managing(); })
+                && framesNewWindows();
         }
 
         ~WindowManager()
@@ -102,6 +103,28 @@ namespace {
         bool ready() const { return m_ready; }
 
     private:
+        // A window manager that announced itself may still be starting up,
+        // and one (openbox) may then never take on a window mapped in that
+        // time. Ready is when a window shown now is framed; a probe that
+        // is not framed soon gives way to a fresh one.
+        static bool framesNewWindows()
+        {
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                QProcess probe;
+                const QString title = QString("window-manager-probe-%1").arg(attempt);
+                probe.start("xmessage", { "-title", title, "-timeout", "30", "probe" });
+                if (!probe.waitForStarted(10000))
+                    return false;
+                const auto window = findWindow("^" + title + "$");
+                const bool framed = window && waitUntil([&] { return frameOf(*window).has_value(); }, 2s);
+                probe.kill();
+                probe.waitForFinished(5000);
+                if (framed)
+                    return true;
+            }
+            return false;
+        }
+
         // A window manager announces itself with a window of its own.
         static bool managing()
         {
@@ -180,8 +203,10 @@ namespace {
                 RunningProgram program(g_program, std::nullopt);
                 ASSERT_TRUE(program.started()) << program.refusal().toStdString();
                 const auto window = findWindow("^Clock - ");
-                ASSERT_TRUE(window) << "no clock window; program said:\n"
-                                    << program.errorOutput().toStdString();
+                ASSERT_TRUE(window) << "no clock window; the program is "
+                                    << (program.running() ? "running" : "not running") << "; it said:\n"
+                                    << program.errorOutput().toStdString() << "; windows: "
+                                    << run("xwininfo", { "-root", "-tree" }).value_or("?").toStdString();
                 if (!desktop.windowManager.isEmpty()) {
                     ASSERT_TRUE(waitUntil([&] { return frameOf(*window).has_value(); }))
                         << "the window manager put no frame around the window";
