@@ -38,6 +38,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 int dos_clock_main();
 
@@ -163,7 +164,13 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     Pty pty(columns, rows);
     Size const cell_pixels { 10, 20 };
     pty.set_size(columns, rows, columns * cell_pixels.width, rows * cell_pixels.height);
-    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal());
+    // The mode the terminal's name gives, chosen by hand: the pty answers no
+    // questions, and the figures are about the output, not the detection.
+    std::string_view const name = term;
+    PictureMode const mode = name == "mlterm" ? PictureMode::sixel
+        : name == "xterm-kitty"               ? PictureMode::kitty
+                                              : PictureMode::symbols;
+    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), mode);
     Figures f;
     if (!opened.value) {
         f.mode = "none: " + opened.problem;
