@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
 struct ca_context;
 
 namespace forms {
@@ -22,7 +26,14 @@ public:
     bool play(const QString& event);
 
 private:
+    static void finished(ca_context*, uint32_t id, int error, void* theme);
+
     ca_context* m_context = nullptr;
+    // Sounds started and not yet finished: their player threads run code of
+    // the sound driver, which destroying the context unloads.
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    int m_playing = 0;
 };
 
 }

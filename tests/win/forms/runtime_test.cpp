@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace forms;
@@ -175,6 +179,36 @@ TEST(SoundDevice, TheThemesSoundsPlayAndTheBeepRingsNoBell)
     runtime.setBellHook([&] { ++bells; });
     runtime.Beep();
     EXPECT_EQ(bells, 0);
+}
+
+// A program that ends while its sounds still play (the window closed during
+// the alarm) ends cleanly: the theme stops them and waits for the driver's
+// threads, which would otherwise run on in unloaded code. Each round is a
+// process of its own, as the fault shows only on the way out.
+TEST(SoundDevice, EndingWhileSoundsPlayEndsCleanly)
+{
+    if (!qEnvironmentVariableIsSet("FORMS_NULL_SOUND_DEVICE"))
+        GTEST_SKIP() << "needs the null sound device of its own test run";
+    int crashed = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            {
+                SoundTheme theme;
+                theme.play(QStringLiteral("alarm-clock-elapsed"));
+                theme.play(QStringLiteral("bell"));
+            }
+            // Time for a player thread left behind to run into the unloaded driver.
+            usleep(100000);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++crashed;
+    }
+    EXPECT_EQ(crashed, 0);
 }
 
 TEST_F(Runtimes, RealMessageBoxIsModalWithOkAndTheTitle)
