@@ -117,6 +117,12 @@ TEST_F(TimeZone, FollowsTzToAnotherZoneFile)
 // unchanged.
 TEST_F(TimeZone, FollowsADaylightSavingChange)
 {
+    // The window is made first: on a loaded machine that can take longer
+    // than the two seconds before the change.
+    useZone("UTC0");
+    frmclock form(runtime);
+    form.Show();
+
     const std::time_t change = std::time(nullptr) + 2;
     std::tm at {};
     gmtime_r(&change, &at); // standard time is UTC in this rule
@@ -127,8 +133,6 @@ TEST_F(TimeZone, FollowsADaylightSavingChange)
         at.tm_sec, (at.tm_yday + 2) % daysInYear);
     useZone(rule);
 
-    frmclock form(runtime);
-    form.Show();
     expectOffset(form, 0, "before the change");
     while (std::time(nullptr) <= change)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
