@@ -9,30 +9,7 @@ set -euo pipefail
 clock=$1
 way=$2
 
-dir=$(mktemp -d)
-socket="clock-noalt-$way-$$"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    tmux -L "$socket" capture-pane -p >&2 || true
-    exit 1
-}
-
-pane() { tmux -L "$socket" capture-pane -p; }
-
-wait_until() {
-    for _ in $(seq 200); do
-        if eval "$1"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+. "$(dirname "$0")/tmux_pane.sh" "clock-noalt-$way"
 
 printf 'startup_message off\n' >"$dir/screenrc" # and no altscreen: screen's default
 export SCREENDIR="$dir/sockets"

@@ -10,33 +10,7 @@ set -euo pipefail
 clock=$1
 export LC_ALL=C.UTF-8 # the pane's lines are cut by characters below
 
-dir=$(mktemp -d)
-socket="clock-suspend-$$"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    tmux -L "$socket" capture-pane -p >&2 || true
-    exit 1
-}
-
-pane() { tmux -L "$socket" capture-pane -p; }
-pane_flag() { tmux -L "$socket" display -p "#{$1}"; }
-keys() { tmux -L "$socket" send-keys "$@"; }
-
-# Waits up to 20 s for a shell condition.
-wait_until() {
-    for _ in $(seq 200); do
-        if eval "$1"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+. "$(dirname "$0")/tmux_pane.sh" clock-suspend
 
 # The left and right ends of every row: border and corners, which no hand
 # and no dial circle reaches, so they stay the same from tick to tick.

@@ -10,32 +10,7 @@ way=$2
 term=${3:-xterm-256color}
 lang=${4:-C.UTF-8}
 
-dir=$(mktemp -d)
-socket="clock-e2e-$way-$$"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    tmux -L "$socket" capture-pane -p >&2 || true
-    exit 1
-}
-
-pane() { tmux -L "$socket" capture-pane -p; }
-pane_flag() { tmux -L "$socket" display -p "#{$1}"; }
-
-# Waits up to 20 s for a shell condition.
-wait_until() {
-    for _ in $(seq 200); do
-        if eval "$1"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+. "$(dirname "$0")/tmux_pane.sh" "clock-e2e-$way"
 
 tmux -L "$socket" -f /dev/null new-session -d -x 120 -y 40 \
     "env -u DISPLAY -u WAYLAND_DISPLAY TERM=$term LANG=$lang LC_ALL= PS1='ready> ' bash --norc --noprofile -i"
