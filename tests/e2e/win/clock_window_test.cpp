@@ -60,18 +60,6 @@ namespace {
         return QRect(twips(2280 + 60, 2520 + 60), QSize(size.x(), size.y())).translated(0, menuBarHeight);
     }
 
-    // Pixels dark enough to be text, smoothed edges included.
-    int darkPixels(const QImage& image, const QRect& area = {})
-    {
-        const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
-        int count = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qGray(image.pixel(x, y)) < 0x60)
-                    ++count;
-        return count;
-    }
-
     class ClockWindow : public ::testing::Test {
     protected:
         // Starts the program at a fixed time of day and finds its window.

@@ -76,17 +76,6 @@ namespace {
     // The time row: its backdrop box with the four fields on it.
     const QRect timeRow(twips(1200, 675), QSize(1335 / 15, 285 / 15));
 
-    int darkPixels(const QImage& image, const QRect& area)
-    {
-        const QRect box = area.intersected(image.rect());
-        int count = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qGray(image.pixel(x, y)) < 0x60)
-                    ++count;
-        return count;
-    }
-
     class Timedated : public ::testing::Test {
     protected:
         void SetUp() override

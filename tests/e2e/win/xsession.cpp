@@ -209,4 +209,15 @@ int countColour(const QImage& image, QRgb colour, const QRect& area)
     return count;
 }
 
+int darkPixels(const QImage& image, const QRect& area)
+{
+    const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 0x60)
+                ++count;
+    return count;
+}
+
 }

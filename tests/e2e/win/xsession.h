@@ -94,5 +94,8 @@ QImage grabScreen(const QRect& area);
 
 // How many pixels of the image have exactly this colour.
 int countColour(const QImage& image, QRgb colour, const QRect& area = {});
+// Pixels dark enough to be text, smoothed edges included (all of the image
+// for a null area).
+int darkPixels(const QImage& image, const QRect& area = {});
 
 }
