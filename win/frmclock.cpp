@@ -35,14 +35,8 @@ void widen(forms::TextBox& field, const forms::Control& before, const forms::Con
     field.move(centre - width / 2, field.top(), width, field.height());
 }
 
-// Writes a line's X1, Y1, X2, Y2 in that order.
-void place(forms::Line& line, float x1, float y1, float x2, float y2)
-{
-    line.setX1(x1);
-    line.setY1(y1);
-    line.setX2(x2);
-    line.setY2(y2);
-}
+// Sets a line's four ends at once, so it is repainted once where it moved.
+void place(forms::Line& line, float x1, float y1, float x2, float y2) { line.setEnds(x1, y1, x2, y2); }
 
 }
 

@@ -51,6 +51,18 @@ void Line::setX1(float value) { change(m_x1, value); }
 void Line::setY1(float value) { change(m_y1, value); }
 void Line::setX2(float value) { change(m_x2, value); }
 void Line::setY2(float value) { change(m_y2, value); }
+void Line::setEnds(float x1, float y1, float x2, float y2)
+{
+    if (same(m_x1, x1) && same(m_y1, y1) && same(m_x2, x2) && same(m_y2, y2))
+        return;
+    m_container.lineLayer().damage(*this);
+    m_x1 = x1;
+    m_y1 = y1;
+    m_x2 = x2;
+    m_y2 = y2;
+    m_container.lineLayer().damage(*this);
+}
+
 void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
 void Line::setBorderWidth(int pixels) { change(m_borderWidth, pixels); }
 void Line::setVisible(bool visible) { change(m_visible, visible); }

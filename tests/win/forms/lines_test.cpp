@@ -139,6 +139,11 @@ TEST_F(Drawing, LineEndsReadBackAsWrittenSinglePrecision)
     EXPECT_EQ(line.x2(), -1.25f);
     EXPECT_EQ(line.y2(), 1e-7f);
     EXPECT_NEAR(line.pixelLine().x1(), static_cast<float>(x) * pixelsPerCm, 1e-4);
+    line.setEnds(-0.0f, 2.5f, static_cast<float>(x), -1e-7f);
+    EXPECT_TRUE(std::signbit(line.x1()));
+    EXPECT_EQ(line.y1(), 2.5f);
+    EXPECT_EQ(line.x2(), static_cast<float>(x));
+    EXPECT_EQ(line.y2(), -1e-7f);
 }
 
 TEST_F(Drawing, LinesLieOverTheImageAndLabelsAndUnderWindowedControls)
@@ -187,12 +192,18 @@ protected:
         }
     }
 
-    // Sets the hands for a second, end by end as a clock does.
-    void point(int second)
+    // Sets the hands for a second, end by end, or all four ends at once.
+    void point(int second, bool atOnce = false)
     {
         const double angle = second * 3.1415926535 / 30;
         const auto x = [&](double r, double a) { return static_cast<float>(centre + r * std::sin(a)); };
         const auto y = [&](double r, double a) { return static_cast<float>(centre - r * std::cos(a)); };
+        if (atOnce) {
+            thin.setEnds(x(0, angle), y(0, angle), x(3.2, angle), y(3.2, angle));
+            const double back = angle + 3.1415926535;
+            wide.setEnds(x(0.5, back), y(0.5, back), x(1.5, back), y(1.5, back));
+            return;
+        }
         thin.setX1(x(0, angle));
         thin.setY1(y(0, angle));
         thin.setX2(x(3.2, angle));
@@ -225,9 +236,12 @@ TEST_F(Dial, HandsSweepingOverNumeralsAndDotsLeaveTheScreenAsAFreshPainting)
 {
     form.Show();
     ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
-    for (int second = 0; second < 60; second += 1) {
-        point(second);
-        ASSERT_TRUE(screenShowsAFreshPainting(form.window())) << "at second " << second;
+    for (bool atOnce : { false, true }) {
+        for (int second = 0; second < 60; second += 1) {
+            point(second, atOnce);
+            ASSERT_TRUE(screenShowsAFreshPainting(form.window()))
+                << "at second " << second << (atOnce ? ", ends set at once" : "");
+        }
     }
 }
 
@@ -315,6 +329,7 @@ TEST_F(Drawing, SettingALineToWhatItHoldsAsksForNoRepaint)
     line.setY2(1.0f);
     line.setVisible(true);
     line.setBorderWidth(1);
+    line.setEnds(1.0f, 1.0f, 4.0f, 1.0f);
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     EXPECT_EQ(paints, 0);
