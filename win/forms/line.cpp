@@ -2,6 +2,7 @@
 
 #include "container.h"
 #include "linelayer.h"
+#include "linepainter.h"
 
 #include <bit>
 #include <cstdint>
@@ -55,12 +56,12 @@ void Line::setEnds(float x1, float y1, float x2, float y2)
 {
     if (same(m_x1, x1) && same(m_y1, y1) && same(m_x2, x2) && same(m_y2, y2))
         return;
-    m_container.lineLayer().damage(*this);
+    const QRectF was = boundsOf(*this);
     m_x1 = x1;
     m_y1 = y1;
     m_x2 = x2;
     m_y2 = y2;
-    m_container.lineLayer().damage(*this);
+    m_container.lineLayer().moved(*this, was);
 }
 
 void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }

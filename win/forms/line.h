@@ -33,8 +33,8 @@ public:
     void setY1(float value);
     void setX2(float value);
     void setY2(float value);
-    // All four ends at once: repainted where the line was and where it is,
-    // not at each step between.
+    // All four ends at once: repainted once over where the line was and
+    // where it is, not at each step between.
     void setEnds(float x1, float y1, float x2, float y2);
 
     BgrColor borderColor() const { return m_borderColor; }

@@ -41,6 +41,8 @@ void LineLayer::remove(const Line& line)
 
 void LineLayer::damage(const Line& line) { update(pixelsOf(line)); }
 
+void LineLayer::moved(const Line& line, const QRectF& was) { update((was | boundsOf(line)).toAlignedRect()); }
+
 void LineLayer::paintEvent(QPaintEvent* event)
 {
     const QRegion& area = event->region();

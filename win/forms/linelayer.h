@@ -19,6 +19,10 @@ public:
     // Asks for a repaint where the line can be seen as it is now: call it
     // before and after anything that changes how a line looks.
     void damage(const Line& line);
+    // Asks for one repaint over where a moved line was (its bounds then)
+    // and where it is: a line turned by a step costs little more than the
+    // two places, as one rectangle instead of two.
+    void moved(const Line& line, const QRectF& was);
 
     const std::vector<const Line*>& lines() const { return m_lines; }
 
