@@ -5,10 +5,19 @@
 #include <canberra.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace forms {
 
+struct SoundTheme::Playing {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
 SoundTheme::SoundTheme()
+    : m_playing(std::make_unique<Playing>())
 {
     if (ca_context_create(&m_context) != CA_SUCCESS) {
         m_context = nullptr;
@@ -27,27 +36,33 @@ namespace {
 
 }
 
-// Stops what still plays and waits until the driver's player threads have
-// finished with it: destroying the context unloads the driver, and a thread
-// still inside it would crash the program on its way out.
+// Stops what still plays and waits for the driver's player threads to
+// report. Once a sound has played the context is left as it is: destroying
+// it unloads the driver, and a player thread still on its way out of the
+// driver's code would then crash the program as it ends.
 SoundTheme::~SoundTheme()
 {
     if (!m_context)
         return;
     ca_context_cancel(m_context, soundid);
-    std::unique_lock lock(m_mutex);
-    if (!m_done.wait_for(lock, std::chrono::seconds(2), [this] { return m_playing == 0; }))
-        return; // a driver that never reports the end: leaving the context is safer than unloading it
+    std::unique_lock lock(m_playing->mutex);
+    if (!m_playing->done.wait_for(lock, std::chrono::seconds(2), [this] { return m_playing->count == 0; })) {
+        // A driver that has not reported yet may still: its report needs this.
+        lock.unlock();
+        m_playing.release();
+        return;
+    }
     lock.unlock();
-    ca_context_destroy(m_context);
+    if (!m_played)
+        ca_context_destroy(m_context);
 }
 
-void SoundTheme::finished(ca_context*, uint32_t, int, void* theme)
+void SoundTheme::finished(ca_context*, uint32_t, int, void* playing)
 {
-    auto* self = static_cast<SoundTheme*>(theme);
-    std::lock_guard lock(self->m_mutex);
-    --self->m_playing;
-    self->m_done.notify_all();
+    auto* state = static_cast<Playing*>(playing);
+    std::lock_guard lock(state->mutex);
+    --state->count;
+    state->done.notify_all();
 }
 
 bool SoundTheme::play(const QString& event)
@@ -61,18 +76,20 @@ bool SoundTheme::play(const QString& event)
     ca_proplist_sets(properties, CA_PROP_EVENT_ID, id.constData());
     // Counted before it starts: the driver may report the end at once.
     {
-        std::lock_guard lock(m_mutex);
-        ++m_playing;
+        std::lock_guard lock(m_playing->mutex);
+        ++m_playing->count;
     }
     // The driver is opened on the first play, and again after it failed,
     // so a sound server started later is found.
     const bool started
-        = ca_context_play_full(m_context, soundid, properties, &SoundTheme::finished, this) == CA_SUCCESS;
+        = ca_context_play_full(m_context, soundid, properties, &SoundTheme::finished, m_playing.get())
+        == CA_SUCCESS;
     ca_proplist_destroy(properties);
     if (!started) {
-        std::lock_guard lock(m_mutex);
-        --m_playing;
+        std::lock_guard lock(m_playing->mutex);
+        --m_playing->count;
     }
+    m_played = m_played || started;
     return started;
 }
 

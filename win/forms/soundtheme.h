@@ -2,9 +2,8 @@
 
 #include <QString>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 
 struct ca_context;
 
@@ -26,14 +25,15 @@ public:
     bool play(const QString& event);
 
 private:
-    static void finished(ca_context*, uint32_t id, int error, void* theme);
+    struct Playing;
+    static void finished(ca_context*, uint32_t id, int error, void* playing);
 
     ca_context* m_context = nullptr;
-    // Sounds started and not yet finished: their player threads run code of
-    // the sound driver, which destroying the context unloads.
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    int m_playing = 0;
+    // Sounds started and not yet finished, as the driver's player threads
+    // report them; apart from the theme, so that a report that comes late
+    // never reaches a theme that is gone.
+    std::unique_ptr<Playing> m_playing;
+    bool m_played = false;
 };
 
 }
