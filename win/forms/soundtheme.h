@@ -9,10 +9,9 @@ struct ca_context;
 
 namespace forms {
 
-// The desktop's sound theme, through libcanberra: events named as the
-// freedesktop sound naming specification names them ("bell",
-// "alarm-clock-elapsed"), played on the sound server, or on the sound device
-// where no server runs. Playing goes on in the background.
+// The desktop's sound theme, through libcanberra: events by their freedesktop
+// sound names ("bell", "alarm-clock-elapsed"), played on the sound server, or
+// on the sound device where no server runs. Playing goes on in the background.
 class SoundTheme {
 public:
     SoundTheme();
