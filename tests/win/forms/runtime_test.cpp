@@ -9,13 +9,14 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -182,33 +183,38 @@ TEST(SoundDevice, TheThemesSoundsPlayAndTheBeepRingsNoBell)
 }
 
 // A program that ends while its sounds still play (the window closed during
-// the alarm) ends cleanly: the theme stops them and waits for the driver's
-// threads, which would otherwise run on in unloaded code. Each round is a
-// process of its own, as the fault shows only on the way out.
+// the alarm) ends cleanly: the theme stops them and keeps the driver loaded
+// for its threads, which would otherwise run on in unloaded code. Each round
+// is a process of its own (this test program again, started afresh rather
+// than forked from a process with threads), as the fault shows only on the
+// way out.
 TEST(SoundDevice, EndingWhileSoundsPlayEndsCleanly)
 {
     if (!qEnvironmentVariableIsSet("FORMS_NULL_SOUND_DEVICE"))
         GTEST_SKIP() << "needs the null sound device of its own test run";
-    int crashed = 0;
-    for (int round = 0; round < 20; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            {
-                SoundTheme theme;
-                theme.play(QStringLiteral("alarm-clock-elapsed"));
-                theme.play(QStringLiteral("bell"));
-            }
-            // Time for a player thread left behind to run into the unloaded driver.
-            usleep(100000);
-            std::exit(0);
+    if (qEnvironmentVariableIsSet("FORMS_SOUND_ROUND")) {
+        {
+            SoundTheme theme;
+            theme.play(QStringLiteral("alarm-clock-elapsed"));
+            theme.play(QStringLiteral("bell"));
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            ++crashed;
+        // Time for a player thread left behind to run into an unloaded driver.
+        usleep(100000);
+        std::exit(0);
     }
-    EXPECT_EQ(crashed, 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FORMS_SOUND_ROUND"), QStringLiteral("1"));
+    int failed = 0;
+    for (int round = 0; round < 20; ++round) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=SoundDevice.EndingWhileSoundsPlayEndsCleanly") });
+        ASSERT_TRUE(child.waitForFinished(20000)) << "round " << round << " did not end";
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(Runtimes, RealMessageBoxIsModalWithOkAndTheTitle)
