@@ -55,7 +55,7 @@ frmabout::frmabout(forms::Runtime& runtime)
     , Frame2(*this, { "Credits", { 0, 2640, 4575, 855 } })
     , Label5(Frame2, label("Delmo - Main logic", { 480, 240, 2775, 255 }))
     , Label6(Frame2, label("Pasko - Idea and support", { 480, 480, 1935, 255 }))
-    , Command1(*this, { "Bye", { 120, 3600, 4335, 375 } })
+    , Command1(*this, { .caption = "Bye", .place = { 120, 3600, 4335, 375 }, .cancel = true })
 {
     Command1.onClick = [this] { Command1_Click(); };
 }

@@ -121,6 +121,15 @@ void frmclock::wireevents()
     txtseca.onGotFocus = [this] { txtseca_GotFocus(); };
     txtampmal.onGotFocus = [this] { txtampmal_GotFocus(); };
 
+    txthrt.onKeyDown = [this](int keycode, int shift) { txthrt_KeyDown(keycode, shift); };
+    txtmint.onKeyDown = [this](int keycode, int shift) { txtmint_KeyDown(keycode, shift); };
+    txtsect.onKeyDown = [this](int keycode, int shift) { txtsect_KeyDown(keycode, shift); };
+    txtampmt.onKeyDown = [this](int keycode, int shift) { txtampmt_KeyDown(keycode, shift); };
+    txthra.onKeyDown = [this](int keycode, int shift) { txthra_KeyDown(keycode, shift); };
+    txtmina.onKeyDown = [this](int keycode, int shift) { txtmina_KeyDown(keycode, shift); };
+    txtseca.onKeyDown = [this](int keycode, int shift) { txtseca_KeyDown(keycode, shift); };
+    txtampmal.onKeyDown = [this](int keycode, int shift) { txtampmal_KeyDown(keycode, shift); };
+
     updntm.onChange = [this] { updntm_Change(); };
     updnal.onChange = [this] { updnal_Change(); };
 }

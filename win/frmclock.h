@@ -132,6 +132,14 @@ public:
     void txtmina_GotFocus();
     void txtseca_GotFocus();
     void txtampmal_GotFocus();
+    void txthrt_KeyDown(int keycode, int shift);
+    void txtmint_KeyDown(int keycode, int shift);
+    void txtsect_KeyDown(int keycode, int shift);
+    void txtampmt_KeyDown(int keycode, int shift);
+    void txthra_KeyDown(int keycode, int shift);
+    void txtmina_KeyDown(int keycode, int shift);
+    void txtseca_KeyDown(int keycode, int shift);
+    void txtampmal_KeyDown(int keycode, int shift);
     void updntm_Change();
     void updnal_Change();
     // The system's answer to applytime's request, whenever it comes.

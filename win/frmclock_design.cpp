@@ -186,8 +186,9 @@ const forms::OptionButtonDesign optalmon { .caption = QStringLiteral("Alaram On"
 const forms::OptionButtonDesign optalmoff { .caption = QStringLiteral("Alaram Off"),
     .place = { 1800, 2040, 1095, 255 } };
 const forms::CommandButtonDesign cmdOK { .caption = QStringLiteral("OK"), .place = { 360, 2520, 855, 375 } };
-const forms::CommandButtonDesign cmdcancel { .caption = QStringLiteral("Cancel"),
-    .place = { 1320, 2520, 855, 375 } };
+const forms::CommandButtonDesign cmdcancel {
+    .caption = QStringLiteral("Cancel"), .place = { 1320, 2520, 855, 375 }, .cancel = true
+};
 const forms::CommandButtonDesign cmdapply { .caption = QStringLiteral("Apply"),
     .place = { 2280, 2520, 855, 375 } };
 

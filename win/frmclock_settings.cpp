@@ -32,6 +32,19 @@ void stepfield(const forms::UpDown& updown, bool hr, bool min, bool sec, bool am
     }
 }
 
+// Up and Down in a field step the row's up-down, as its arrows would: the
+// field's selection gave the up-down its range and value, and the step is
+// written back into the selected field.
+void arrowkey(forms::UpDown& updown, int keycode, int shift)
+{
+    if (shift != 0)
+        return;
+    if (keycode == forms::KeyUp)
+        updown.stepUp();
+    else if (keycode == forms::KeyDown)
+        updown.stepDown();
+}
+
 }
 
 // ----- Opening and closing.
@@ -235,6 +248,15 @@ void frmclock::txtampmal_GotFocus()
 }
 
 // ----- Stepping.
+
+void frmclock::txthrt_KeyDown(int keycode, int shift) { arrowkey(updntm, keycode, shift); }
+void frmclock::txtmint_KeyDown(int keycode, int shift) { arrowkey(updntm, keycode, shift); }
+void frmclock::txtsect_KeyDown(int keycode, int shift) { arrowkey(updntm, keycode, shift); }
+void frmclock::txtampmt_KeyDown(int keycode, int shift) { arrowkey(updntm, keycode, shift); }
+void frmclock::txthra_KeyDown(int keycode, int shift) { arrowkey(updnal, keycode, shift); }
+void frmclock::txtmina_KeyDown(int keycode, int shift) { arrowkey(updnal, keycode, shift); }
+void frmclock::txtseca_KeyDown(int keycode, int shift) { arrowkey(updnal, keycode, shift); }
+void frmclock::txtampmal_KeyDown(int keycode, int shift) { arrowkey(updnal, keycode, shift); }
 
 void frmclock::updntm_Change() { steptimefield(); }
 

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -56,6 +57,13 @@ CommandButton::CommandButton(Container& container, const CommandButtonDesign& de
         if (onClick)
             runHandler("Click", onClick);
     });
+    if (design.cancel) {
+        // Owned by the button: Qt takes a shortcut only while its owner is
+        // shown and enabled, so a hidden panel's Cancel is not pressed.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &button);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, &button, [this] { click(); });
+    }
 }
 
 CommandButton::~CommandButton() = default;

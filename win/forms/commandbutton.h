@@ -15,10 +15,12 @@ struct CommandButtonDesign {
     bool enabled = true;
     bool visible = true;
     Font font {};
+    bool cancel = false; // Escape anywhere in its window presses it
 };
 
 // A push button; Click comes from the mouse, Space, Return or Enter on it
-// while it has the focus, or click().
+// while it has the focus, or click(). A Cancel button is also pressed by
+// Escape in its window while it is shown and enabled.
 class CommandButton : public Control {
 public:
     CommandButton(Container& container, const CommandButtonDesign& design = {});

@@ -1,6 +1,7 @@
 #include "formwindow.h"
 
 #include "form.h"
+#include "keys.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -25,18 +26,6 @@ namespace {
         default:
             return 0;
         }
-    }
-
-    int shiftOf(Qt::KeyboardModifiers modifiers)
-    {
-        int shift = 0;
-        if (modifiers & Qt::ShiftModifier)
-            shift |= ShiftMask;
-        if (modifiers & Qt::ControlModifier)
-            shift |= CtrlMask;
-        if (modifiers & Qt::AltModifier)
-            shift |= AltMask;
-        return shift;
     }
 
 }

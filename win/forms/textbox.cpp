@@ -2,11 +2,13 @@
 
 #include "container.h"
 #include "handler.h"
+#include "keys.h"
 
 #include <QBasicTimer>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -76,6 +78,16 @@ namespace {
             m_heldWhenWindowLeft = false;
             if (m_box.onLostFocus)
                 runHandler("LostFocus", m_box.onLostFocus);
+        }
+
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (m_box.onKeyDown) {
+                const int code = keyCodeOf(event->key());
+                const int shift = shiftOf(event->modifiers());
+                runHandler("KeyDown", [&] { m_box.onKeyDown(code, shift); });
+            }
+            QLineEdit::keyPressEvent(event);
         }
 
         // Qt shows no caret in a read-only line edit; a locked box keeps one

@@ -49,6 +49,9 @@ public:
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;
     std::function<void()> onChange; // the text changed, by the user or the program
+    // A key pressed while the box has the focus: its key code (keys.h) and
+    // shift state, before the box itself handles the key.
+    std::function<void(int keyCode, int shift)> onKeyDown;
 
 private:
     int m_maxLength = 0;
