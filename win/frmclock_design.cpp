@@ -1,10 +1,6 @@
 #include "frmclock_design.h"
 
-#include <QPainter>
-#include <QPixmap>
-
-#include <cmath>
-#include <numbers>
+#include <QFile>
 
 namespace frmclockdesign {
 
@@ -66,36 +62,14 @@ namespace {
         return design;
     }
 
-    QPixmap iconimage(int size)
-    {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(size / 2.0, size / 2.0);
-        const double radius = size / 2.0 - 1;
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(forms::toQColor(dialfill));
-        painter.drawEllipse(centre, radius, radius);
-        // Hands at ten past ten.
-        painter.setPen(QPen(Qt::black, size / 16.0 + 1));
-        const auto hand = [&](double turns, double length) {
-            const double angle = turns * 2 * std::numbers::pi;
-            painter.drawLine(centre, centre + QPointF(length * std::sin(angle), -length * std::cos(angle)));
-        };
-        hand(10.0 / 12 + 2.0 / 144, radius * 0.55);
-        hand(2.0 / 12, radius * 0.8);
-        return pixmap;
-    }
-
 }
 
 QIcon clockicon()
 {
-    QIcon icon;
-    icon.addPixmap(iconimage(16));
-    icon.addPixmap(iconimage(32));
-    return icon;
+    QFile drawing(QStringLiteral(":/icons/clock-win.svg"));
+    if (!drawing.open(QIODevice::ReadOnly))
+        return {};
+    return forms::svgIcon(drawing.readAll());
 }
 
 forms::FormDesign form()

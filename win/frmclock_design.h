@@ -14,8 +14,8 @@
 
 namespace frmclockdesign {
 
-// The window's icon (also the About window's): a small dial, drawn at 16 and
-// 32 pixels. Needs a running QGuiApplication.
+// The window's icon (also the About window's): the drawing installed as the
+// launcher's icon, clock-win.svg. Needs a running QGuiApplication.
 QIcon clockicon();
 
 // The window, with the icon filled in.

@@ -9,6 +9,7 @@
 #include "format.h"
 #include "frame.h"
 #include "functions.h"
+#include "icon.h"
 #include "keys.h"
 #include "label.h"
 #include "line.h"

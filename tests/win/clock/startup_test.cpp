@@ -3,9 +3,14 @@
 
 #include "fixture.h"
 
+#include "frmabout.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
+
+#include <render.h>
 
 #include <cmath>
 #include <random>
@@ -80,6 +85,26 @@ TEST_F(Startup, DesignatorsAndDateFromTheLocale)
 
 // The numeral ring: radius 3 about the centre, "12" on top, "3" at the right,
 // "6" at the bottom, "9" at the left.
+// The title bar's icon is the drawing installed for the launcher, pixel for
+// pixel at the sizes a title bar uses, in both windows.
+TEST_F(Startup, TheWindowIconIsTheInstalledDrawing)
+{
+    create(at(7, 30, 0));
+    QFile drawing(QStringLiteral(CLOCK_WIN_ICON_SVG));
+    ASSERT_TRUE(drawing.open(QIODevice::ReadOnly));
+    const QByteArray svg = drawing.readAll();
+    frmabout about(runtime);
+    for (const int size : { 16, 32, 48 }) {
+        const QImage expected = icon::render(svg, size).image;
+        ASSERT_FALSE(expected.isNull());
+        for (const QWidget* window : { &form().window(), &about.window() }) {
+            const QImage shown
+                = window->windowIcon().pixmap(size).toImage().convertToFormat(expected.format());
+            EXPECT_EQ(shown, expected) << size << " px";
+        }
+    }
+}
+
 TEST_F(Startup, FirstActivationPlacesTheNumerals)
 {
     start(at(7, 30, 0));
