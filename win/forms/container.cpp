@@ -1,6 +1,7 @@
 #include "container.h"
 
 #include "linelayer.h"
+#include "palette.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -22,9 +23,9 @@ void Container::setBackColor(BgrColor colour)
     m_backColor = colour;
     if (!m_surface)
         return;
-    QPalette palette = m_surface->palette();
-    palette.setColor(QPalette::Window, toQColor(colour));
-    m_surface->setPalette(palette);
+    // The design's colours, never the desktop's: the controls on the
+    // surface take them from it.
+    m_surface->setPalette(designPalette(colour));
     m_surface->update();
 }
 
