@@ -31,7 +31,6 @@ namespace {
 
         std::unique_ptr<Display> display;
         std::optional<Surface> surface;
-        bool changed = false;
 
         int result = grOk;
         std::uint8_t colour = 15;
@@ -72,7 +71,6 @@ namespace {
             s.result = grNoInitGraph;
             return nullptr;
         }
-        s.changed = true;
         return &*s.surface;
     }
 
@@ -142,7 +140,6 @@ void initgraph(int* driver, int* mode, char const*)
     s.surface.emplace(size->width, size->height);
     reset_drawing_state();
     s.result = grOk;
-    s.changed = true;
     present_changes();
 }
 
@@ -153,7 +150,6 @@ void closegraph()
     // restores the screen.
     s.display.reset();
     s.surface.reset();
-    s.changed = false;
 }
 
 int graphresult()
@@ -297,10 +293,8 @@ Surface const* active_surface()
 void present_changes()
 {
     auto& s = state();
-    if (s.display && s.surface && s.changed) {
-        s.display->present(*s.surface);
-        s.changed = false;
-    }
+    if (s.display && s.surface && !s.surface->damage().empty())
+        present(*s.display, *s.surface);
 }
 
 }

@@ -12,9 +12,11 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    // Shows the surface as it stands now. A display may send only what
-    // changed since the last call.
-    virtual void present(Surface const&) = 0;
+    // Shows the surface as it stands now; `damage` holds everything that
+    // changed since the last call (all of it on the first), and a display
+    // sends only that. The display may look at the surface again until the
+    // next call (to draw it afresh after a resize): it keeps no copy.
+    virtual void present(Surface const&, Damage const&) = 0;
 
     // True while a key is waiting. The key stays waiting.
     virtual bool key_waiting() = 0;
@@ -32,6 +34,13 @@ public:
             clock.sleep_for(deadline - now);
     }
 };
+
+// Presents the surface's damage and clears it.
+inline void present(Display& display, Surface& surface)
+{
+    display.present(surface, surface.damage());
+    surface.clear_damage();
+}
 
 // The display opened, or why none could be.
 using DisplayChoice = Opened<Display>;

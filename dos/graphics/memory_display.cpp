@@ -13,11 +13,20 @@ MemoryDisplay::MemoryDisplay(MemoryScreen& screen)
 
 MemoryDisplay::~MemoryDisplay() { m_screen.closed = true; }
 
-void MemoryDisplay::present(Surface const& surface)
+void MemoryDisplay::present(Surface const& surface, Damage const& damage)
 {
     ++m_screen.presents;
-    if (m_screen.keep_frames)
-        m_screen.frame = surface;
+    if (m_screen.keep_frames) {
+        auto& frame = m_screen.frame;
+        if (!frame || frame->width() != surface.width() || frame->height() != surface.height())
+            frame.emplace(surface.width(), surface.height());
+        for (int y = damage.top(); y < damage.bottom(); ++y)
+            for (Span const span : damage.spans(y))
+                frame->copy_span(surface, y, span);
+        if (damage.texts())
+            frame->set_texts(surface.texts());
+        frame->clear_damage();
+    }
     if (m_screen.on_present)
         m_screen.on_present(surface);
 }

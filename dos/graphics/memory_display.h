@@ -34,7 +34,9 @@ struct MemoryScreen {
 
     console::Clock& clock;
     std::deque<Key> keys;
-    bool keep_frames = true; // copy every presented picture into `frame`
+    // Keep the pictures presented in `frame`, taking over only their damage:
+    // `frame` then shows what a display that trusts the damage shows.
+    bool keep_frames = true;
     std::optional<Surface> frame; // the last picture presented
     int presents = 0;
     bool opened = false;
@@ -50,7 +52,7 @@ public:
     explicit MemoryDisplay(MemoryScreen&);
     ~MemoryDisplay() override;
 
-    void present(Surface const&) override;
+    void present(Surface const&, Damage const&) override;
     bool key_waiting() override;
     int take_key() override;
     void idle_until(console::Clock&, console::Clock::Duration deadline) override;

@@ -1,7 +1,8 @@
 // The pictures the clock presents, frame by frame, for the start times the
 // other tests use: a fingerprint of the whole sequence, fixed once from a
 // run, so that a change in how pictures are drawn, recorded or presented
-// that alters a single pixel of any frame shows here.
+// that alters a single pixel of any frame shows here. (The colours come from
+// the C library's rand, seeded from a fixed calendar time.)
 
 #include "clock_run.h"
 
@@ -58,6 +59,10 @@ TEST_P(ClockFrames, StayAsTheyWere)
     int frames = 0;
     std::optional<Surface> last;
     run.screen.on_present = [&](Surface const& s) {
+        // The memory display takes over only the damage: it must give the
+        // picture drawn.
+        ASSERT_TRUE(run.screen.frame);
+        ASSERT_TRUE(*run.screen.frame == s) << "frame " << frames;
         if (last && *last == s)
             return;
         last = s;

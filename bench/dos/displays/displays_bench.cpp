@@ -64,9 +64,12 @@ public:
     }
 
     Surface const& surface() const { return m_surface; }
+    Damage const& damage() const { return m_surface.damage(); }
 
+    // The damage then holds the tick's changes alone.
     void tick()
     {
+        m_surface.clear_damage();
         hand(m_second, 199, colour());
         hand(m_second - M_PI / 30, 199, 0);
         hand(m_minute, 170, colour());
@@ -102,10 +105,9 @@ void symbols_tick(benchmark::State& state)
 
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::vector<std::uint8_t> const before = face.surface().pixels();
         face.tick();
         CellGrid next = shown;
-        picture.update_symbols(next, face.surface(), before);
+        picture.update_symbols(next, face.surface(), face.damage());
         std::string const out = encode_changes(&shown, next, box.column, box.row);
         bytes += out.size();
         shown = std::move(next);
@@ -135,18 +137,6 @@ void symbols_whole_frame(benchmark::State& state)
 }
 BENCHMARK(symbols_whole_frame)->Unit(benchmark::kMillisecond);
 
-// A tick that changed no pixel: one comparison of the picture, nothing else.
-void symbols_unchanged_tick(benchmark::State& state)
-{
-    TickingFace face;
-    std::vector<std::uint8_t> const before = face.surface().pixels();
-    for (auto _ : state) {
-        bool const same = before == face.surface().pixels();
-        benchmark::DoNotOptimize(same);
-    }
-}
-BENCHMARK(symbols_unchanged_tick)->Unit(benchmark::kMicrosecond);
-
 // The pixel modes: what a tick writes, against the changed band (the rows
 // from the first to the last changed one, whole width) encoded alone.
 // Arguments: the terminal's columns and rows; cells of 10 × 20 pixels.
@@ -160,10 +150,9 @@ void sixel_tick(benchmark::State& state)
     TickingFace face;
     std::size_t bytes = 0, band = 0;
     for (auto _ : state) {
-        std::vector<std::uint8_t> const before = face.surface().pixels();
         face.tick();
         std::string out;
-        auto const runs = picture.changed(before, face.surface());
+        auto const runs = picture.changed(face.damage());
         for (SixelPicture::Rows const rows : runs)
             out += "\x1b[" + std::to_string(box.row + rows.first + 1) + ";" + std::to_string(box.column + 1)
                 + "H" + picture.band(face.surface(), rows.first, rows.count);
@@ -189,12 +178,13 @@ void kitty_tick(benchmark::State& state)
     TickingFace face;
     std::size_t bytes = 0, band = 0;
     for (auto _ : state) {
-        std::vector<std::uint8_t> const before = face.surface().pixels();
         face.tick();
-        std::string const out = KittyImage::changes(before, face.surface());
+        std::string const out = KittyImage::changes(face.surface(), face.damage());
         bytes += out.size();
-        if (auto const area = changed_area(before, face.surface()))
-            band += KittyImage::edit(face.surface(), { 0, area->top, 640, area->height }).size();
+        if (face.damage().top() < face.damage().bottom())
+            band += KittyImage::edit(
+                face.surface(), { 0, face.damage().top(), 640, face.damage().bottom() - face.damage().top() })
+                        .size();
         benchmark::DoNotOptimize(out.data());
     }
     auto const n = static_cast<double>(state.iterations());
@@ -214,10 +204,10 @@ void window_tick(benchmark::State& state)
     }
     QWindow* window = QGuiApplication::topLevelWindows().front();
     TickingFace face;
-    opened.value->present(face.surface());
+    opened.value->present(face.surface(), face.damage());
     for (auto _ : state) {
         face.tick();
-        opened.value->present(face.surface());
+        opened.value->present(face.surface(), face.damage());
         // What the platform's update timer does: paint the damage, flush it.
         QEvent update(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(window, &update);

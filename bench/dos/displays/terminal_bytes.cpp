@@ -133,13 +133,13 @@ void measure_pixels(TerminalDisplay& display, Pty& pty, Size cells, Size cell_pi
     sixel.set_geometry({ 640, 480 }, { box.columns, box.rows }, cell_pixels);
     std::optional<Surface> before;
     run_clock(ticks, [&](Surface const& surface) {
-        display.present(surface);
+        display.present(surface, surface.damage());
         long const bytes = static_cast<long>(pty.take_output().size());
         long need = bytes;
         if (before && f.frames >= 2) {
             need = 0;
             if (display.mode() == PictureMode::sixel) {
-                auto const runs = sixel.changed(before->pixels(), surface);
+                auto const runs = sixel.changed(damage_between(*before, surface));
                 if (!runs.empty()) {
                     int const first = runs.front().first;
                     int const count = runs.back().first + runs.back().count - first;
@@ -188,7 +188,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     CellGrid shown = screen.screen();
     IdealWriter ideal;
     run_clock(ticks, [&](Surface const& surface) {
-        opened.value->present(surface);
+        opened.value->present(surface, surface.damage());
         std::string const out = pty.take_output();
         f.replayed = f.replayed && screen.replay(out);
         long const need = ideal.frame(shown, screen.screen());

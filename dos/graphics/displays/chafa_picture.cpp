@@ -465,30 +465,23 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
                        : Cell { symbol, colours.most, colours.second };
 }
 
-void ChafaPicture::update_blocks(
-    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before, Surface const& after)
+void ChafaPicture::update_blocks(CellGrid& grid, Surface const& surface, Damage const& damage)
 {
     // Each cell comes from its own pixels alone: convert exactly the cells
-    // that hold a changed pixel.
-    std::vector<RowChange> const rows = changed_rows(before, after);
+    // that the damage reaches.
     m_marks.assign(static_cast<std::size_t>(m_cells.width), 0);
-    std::uint8_t const* now = after.data();
-    std::uint8_t const* was = before.data();
-    auto const width = static_cast<std::size_t>(surface.width());
     for (int row = 0; row < m_cells.height; ++row) {
         int const top = row * surface.height() / m_cells.height;
         int const bottom = std::max(top + 1, (row + 1) * surface.height() / m_cells.height);
+        if (bottom <= damage.top() || top >= damage.bottom())
+            continue;
         bool any = false;
-        for (int y = top; y < bottom; ++y) {
-            RowChange const change = rows[static_cast<std::size_t>(y)];
-            std::size_t const offset = static_cast<std::size_t>(y) * width;
-            for (int x = change.left; x < change.right; ++x) {
-                if (now[offset + static_cast<std::size_t>(x)] == was[offset + static_cast<std::size_t>(x)])
-                    continue;
-                auto const [first, last] = overlapping(x, x + 1, surface.width(), m_cells.width);
+        for (int y = std::max(top, damage.top()); y < std::min(bottom, damage.bottom()); ++y) {
+            for (graphics::Span const span : damage.spans(y)) {
+                auto const [first, last] = overlapping(span.left, span.right, surface.width(), m_cells.width);
                 for (int c = first; c < last; ++c)
                     m_marks[static_cast<std::size_t>(c)] = 1;
-                any = true;
+                any = any || first < last;
             }
         }
         if (!any)
@@ -521,26 +514,17 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
     return grid;
 }
 
-void ChafaPicture::update_symbols(
-    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before)
-{
-    update_symbols(grid, surface, before, surface);
-}
-
-void ChafaPicture::update_symbols(
-    CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before, Surface const& after)
+void ChafaPicture::update_symbols(CellGrid& grid, Surface const& surface, Damage const& damage)
 {
     if (grid.columns() != m_cells.width || grid.rows() != m_cells.height
-        || m_source != Size { surface.width(), surface.height() } || before.size() != surface.pixels().size()
-        || after.pixels().size() != surface.pixels().size()) {
+        || m_source != Size { surface.width(), surface.height() } || damage.height() != surface.height()) {
         grid = symbols(surface);
         return;
     }
     if (m_caps.unicode)
-        return update_blocks(grid, surface, before, after);
+        return update_blocks(grid, surface, damage);
     if (!m_canvas)
         return;
-    std::vector<RowChange> const rows = changed_rows(before, after);
     // Block widths in at most 32 steps, so that the canvases for them come
     // again and again and all of them fit in the ones kept.
     int const step = std::max(4, (m_cells.width + 31) / 32);
@@ -548,8 +532,8 @@ void ChafaPicture::update_symbols(
         auto const [top, bottom] = overlapping(row, row + 1, m_cells.height, surface.height());
         int left = surface.width(), right = 0;
         for (int y = top; y < bottom; ++y) {
-            RowChange const change = rows[static_cast<std::size_t>(y)];
-            if (change.left < change.right) {
+            graphics::Span const change = damage.row(y);
+            if (!change.empty()) {
                 left = std::min(left, change.left);
                 right = std::max(right, change.right);
             }

@@ -25,15 +25,10 @@ public:
 
     // Every cell converted afresh.
     CellGrid symbols(Surface const&);
-    // Converts again only the cells of `grid` that pixels changed since
-    // `before` can affect. `grid` holds the cells of `before` (from
-    // symbols() or this); the result equals symbols(surface).
-    void update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before);
-    // The same with the changes found from `before` to `after`, the pictures
-    // `surface` is made from pixel for pixel: where those two agree,
-    // `surface` did not change either.
-    void update_symbols(CellGrid& grid, Surface const& surface, std::vector<std::uint8_t> const& before,
-        Surface const& after);
+    // Converts again only the cells of `grid` that the damage reaches.
+    // `grid` holds the cells of the picture before it (from symbols() or
+    // this); the result equals symbols(surface).
+    void update_symbols(CellGrid& grid, Surface const& surface, Damage const& damage);
 
     PictureMode mode() const { return m_caps.mode; }
 
@@ -56,8 +51,7 @@ private:
     void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
     // Unicode: one cell from its own pixels, a block symbol by table.
     Cell block_cell(Surface const&, int column, int row);
-    void update_blocks(
-        CellGrid&, Surface const&, std::vector<std::uint8_t> const& before, Surface const& after);
+    void update_blocks(CellGrid&, Surface const&, Damage const&);
 
     TerminalCapabilities m_caps;
     CanvasConfigHandle m_config;

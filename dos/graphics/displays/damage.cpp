@@ -90,14 +90,14 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
     return rows;
 }
 
-std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead)
+std::vector<PixelRect> damage_bands(Damage const& damage, long overhead)
 {
     std::vector<PixelRect> bands;
     PixelRect band;
     auto area = [](PixelRect const& r) { return static_cast<long>(r.width) * r.height; };
-    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
-        RowChange const change = rows[static_cast<std::size_t>(y)];
-        if (change.left >= change.right)
+    for (int y = damage.top(); y < damage.bottom(); ++y) {
+        Span const change = damage.row(y);
+        if (change.empty())
             continue;
         if (band.height > 0) {
             int const left = std::min(band.left, change.left);
@@ -114,6 +114,29 @@ std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long ove
     if (band.height > 0)
         bands.push_back(band);
     return bands;
+}
+
+std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead)
+{
+    Damage damage(static_cast<int>(rows.size()));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        damage.add(static_cast<int>(y), rows[y].left, rows[y].right);
+    return damage_bands(damage, overhead);
+}
+
+Damage damage_between(Surface const& before, Surface const& after)
+{
+    Damage damage(after.height());
+    if (before.width() != after.width() || before.height() != after.height()) {
+        damage.add_all(after.width());
+        return damage;
+    }
+    std::vector<RowChange> const rows = changed_rows(before.pixels(), after);
+    for (int y = 0; y < after.height(); ++y)
+        damage.add(y, rows[static_cast<std::size_t>(y)].left, rows[static_cast<std::size_t>(y)].right);
+    if (before.texts() != after.texts())
+        damage.add_texts();
+    return damage;
 }
 
 }

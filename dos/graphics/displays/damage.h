@@ -23,17 +23,19 @@ std::optional<PixelRect> changed_area(std::vector<std::uint8_t> const& before, S
 // Per row of the picture, the columns [left, right) from its first to its
 // last changed pixel; left == right where the row did not change. Every row
 // whole when `before` is of another size.
-struct RowChange {
-    int left = 0;
-    int right = 0;
-    bool operator==(RowChange const&) const = default;
-};
+using RowChange = Span;
 std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Surface const& after);
 
 // The changed rows gathered into bands, each as wide as its rows' changes,
 // top to bottom. A band grows by the next changed row while that adds less
 // area than a band of its own would, a band costing `overhead` pixels of
 // area beside its own.
+std::vector<PixelRect> damage_bands(Damage const&, long overhead);
 std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead);
+
+// The damage that turns `before` into `after`: each row's changed pixels
+// from the first to the last, texts when they differ; everything when
+// `before` is of another size.
+Damage damage_between(Surface const& before, Surface const& after);
 
 }

@@ -127,17 +127,17 @@ std::string KittyImage::edit(Surface const& surface, PixelRect rect)
         data);
 }
 
-std::vector<PixelRect> KittyImage::bands(std::vector<RowChange> const& rows)
+std::vector<PixelRect> KittyImage::bands(Damage const& damage)
 {
     // Each command's own bytes count as this many pixels of area.
     constexpr long overhead = 4000;
-    return damage_bands(rows, overhead);
+    return damage_bands(damage, overhead);
 }
 
-std::string KittyImage::changes(std::vector<std::uint8_t> const& before, Surface const& surface)
+std::string KittyImage::changes(Surface const& surface, Damage const& damage)
 {
     std::string out;
-    for (PixelRect const& band : bands(changed_rows(before, surface)))
+    for (PixelRect const& band : bands(damage))
         out += edit(surface, band);
     return out;
 }

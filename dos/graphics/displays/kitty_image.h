@@ -29,12 +29,12 @@ public:
     // keep showing the first picture: they get the whole image again.
     static bool edits_known(char** environment);
 
-    // The pixels that differ from `before` written into the image sent
-    // before, in bands of rows each as wide as its changes.
-    static std::string changes(std::vector<std::uint8_t> const& before, Surface const&);
+    // The damaged pixels written into the image sent before, in bands of
+    // rows each as wide as its changes.
+    static std::string changes(Surface const&, Damage const&);
 
-    // The rectangles changes() writes for these row changes.
-    static std::vector<PixelRect> bands(std::vector<RowChange> const&);
+    // The rectangles changes() writes for this damage.
+    static std::vector<PixelRect> bands(Damage const&);
 
     // One rectangle of the picture as a frame edit.
     static std::string edit(Surface const&, PixelRect);

@@ -16,7 +16,6 @@ namespace graphics::displays {
 PictureWindow::PictureWindow(Size picture, std::deque<int>& keys)
     : m_picture(picture)
     , m_keys(keys)
-    , m_last(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 0)
     , m_store(this)
 {
     setSurfaceType(QSurface::RasterSurface);
@@ -31,40 +30,26 @@ QPoint PictureWindow::origin() const
         std::max(0, (height() - m_picture.height * k) / 2) };
 }
 
-void PictureWindow::show_picture(Surface const& surface)
+void PictureWindow::show_picture(Surface const& surface, Damage const& damage)
 {
     if (surface.width() != m_picture.width || surface.height() != m_picture.height)
         return;
-    std::vector<RowChange> const rows = changed_rows(m_last, surface);
+    m_surface = &surface;
     // The hands all meet at the centre, so one rectangle around the changes
     // would be large; bands of rows as wide as their changes are not.
     int const k = scale();
     QPoint const at = origin();
-    QRegion damage;
-    for (PixelRect const& band : damage_bands(rows, band_overhead))
-        damage += QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
-    if (damage.isEmpty())
+    QRegion region;
+    for (PixelRect const& band : damage_bands(damage, band_overhead))
+        region += QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
+    // Hidden, nothing is painted: the picture is painted whole when shown.
+    if (region.isEmpty() || !isExposed())
         return;
-
-    // Hidden, the picture is only kept, and painted whole when shown.
-    bool const shown = isExposed();
-    if (shown)
-        begin_paint(damage);
-    for (int y = 0; y < m_picture.height; ++y) {
-        RowChange const change = rows[static_cast<std::size_t>(y)];
-        auto const row = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width);
-        std::uint8_t const* now = surface.pixels().data() + row;
-        std::uint8_t* was = m_last.data() + row;
-        for (int x = change.left; x < change.right; ++x) {
-            if (was[x] == now[x])
-                continue;
-            was[x] = now[x];
-            if (shown)
-                paint_pixel(x, y, k, at);
-        }
-    }
-    if (shown)
-        end_paint(damage);
+    begin_paint(region);
+    for (int y = damage.top(); y < damage.bottom(); ++y)
+        for (Span const span : damage.spans(y))
+            paint_span(y, span.left, span.right, k, at);
+    end_paint(region);
 }
 
 void PictureWindow::exposeEvent(QExposeEvent*)
@@ -83,11 +68,12 @@ void PictureWindow::paint_all()
         m_image->fill(Qt::black);
     else
         m_painter->fillRect(all, Qt::black);
-    int const k = scale();
-    QPoint const at = origin();
-    for (int y = 0; y < m_picture.height; ++y)
-        for (int x = 0; x < m_picture.width; ++x)
-            paint_pixel(x, y, k, at);
+    if (m_surface) {
+        int const k = scale();
+        QPoint const at = origin();
+        for (int y = 0; y < m_picture.height; ++y)
+            paint_span(y, 0, m_picture.width, k, at);
+    }
     end_paint(all);
 }
 
@@ -100,37 +86,54 @@ void PictureWindow::begin_paint(QRegion const& region)
     // image; through a painter otherwise.
     QPaintDevice* device = m_store.paintDevice();
     auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    if (image && image->depth() == 32 && image->devicePixelRatio() == 1.0)
+    if (image && image->depth() == 32 && image->devicePixelRatio() == 1.0) {
         m_image = image;
-    else
+        // Once a paint: each call of bits() or scanLine() checks for sharing.
+        m_bits = reinterpret_cast<QRgb*>(image->bits());
+        m_stride = image->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    } else
         m_painter.emplace(device);
 }
 
 void PictureWindow::end_paint(QRegion const& region)
 {
     m_image = nullptr;
+    m_bits = nullptr;
     m_painter.reset();
     m_store.endPaint();
     m_store.flush(region);
 }
 
-// The picture pixel at (x, y) as a k × k square of its colour, cut off where
-// the window is smaller than the picture.
-void PictureWindow::paint_pixel(int x, int y, int k, QPoint at)
+// Cut off where the window is smaller than the picture.
+void PictureWindow::paint_span(int y, int left, int right, int k, QPoint at)
 {
-    Rgb const c
-        = default_palette[m_last[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width)
-            + static_cast<std::size_t>(x)]];
-    QRgb const colour = qRgb(c.r, c.g, c.b);
-    int const left = at.x() + x * k, top = at.y() + y * k;
+    std::uint8_t const* row = m_surface->row(y);
+    int const top = at.y() + y * k;
     if (!m_image) {
-        m_painter->fillRect(QRect(left, top, k, k), QColor(colour));
+        for (int x = left; x < right; ++x) {
+            Rgb const c = default_palette[row[x] & 0x0F];
+            m_painter->fillRect(QRect(at.x() + x * k, top, k, k), QColor(c.r, c.g, c.b));
+        }
         return;
     }
-    int const width = std::min(k, m_image->width() - left);
+    int const image_width = m_image->width();
     int const height = std::min(k, m_image->height() - top);
-    for (int i = 0; i < height; ++i)
-        std::fill_n(reinterpret_cast<QRgb*>(m_image->scanLine(top + i)) + left, std::max(0, width), colour);
+    if (height <= 0)
+        return;
+    QRgb* first = m_bits + static_cast<qsizetype>(top) * m_stride;
+    for (int x = left; x < right; ++x) {
+        int const from = at.x() + x * k;
+        int const width = std::min(k, image_width - from);
+        if (width <= 0)
+            break;
+        Rgb const c = default_palette[row[x] & 0x0F];
+        std::fill_n(first + from, width, qRgb(c.r, c.g, c.b));
+    }
+    // The other rows of the squares are the first one again.
+    int const from = at.x() + left * k;
+    int const width = std::min((right - left) * k, image_width - from);
+    for (int i = 1; i < height && width > 0; ++i)
+        std::copy_n(first + from, width, first + static_cast<qsizetype>(i) * m_stride + from);
 }
 
 int scan_code(int qt_key)

@@ -24,8 +24,9 @@ class PictureWindow final : public QWindow {
 public:
     PictureWindow(Size picture, std::deque<int>& keys);
 
-    // Copies in what changed since the last picture and repaints only that.
-    void show_picture(Surface const&);
+    // Repaints the damage of the picture. The window keeps the surface to
+    // paint it whole when it is exposed or resized, until the next call.
+    void show_picture(Surface const&, Damage const&);
 
     int scale() const;
 
@@ -45,7 +46,8 @@ private:
     // m_painter, then flushed.
     void begin_paint(QRegion const&);
     void end_paint(QRegion const&);
-    void paint_pixel(int x, int y, int k, QPoint at);
+    // The picture's pixels [left, right) of row y as k × k squares.
+    void paint_span(int y, int left, int right, int k, QPoint at);
 
     // What one more rectangle of damage costs, as picture pixels of area.
     // Measured on Xvfb at twice the size: 16 to 64 cost least together with
@@ -54,9 +56,12 @@ private:
 
     Size m_picture;
     std::deque<int>& m_keys;
-    std::vector<std::uint8_t> m_last; // the picture shown, as indices
+    Surface const* m_surface = nullptr; // the picture shown
     QBackingStore m_store;
     QImage* m_image = nullptr;
+    // The backing store's pixels while painting straight into them.
+    QRgb* m_bits = nullptr;
+    qsizetype m_stride = 0; // in pixels
     std::optional<QPainter> m_painter;
 };
 

@@ -164,21 +164,19 @@ std::string SixelPicture::band(Surface const& surface, int first, int count) con
     return out;
 }
 
-std::vector<SixelPicture::Rows> SixelPicture::changed(
-    std::vector<std::uint8_t> const& before, Surface const& surface) const
+std::vector<SixelPicture::Rows> SixelPicture::changed(Damage const& damage) const
 {
     std::vector<Rows> runs;
-    if (m_down.empty())
+    if (m_down.empty() || damage.height() != m_picture.height)
         return runs;
-    std::vector<RowChange> const rows = changed_rows(before, surface);
     int const cell_height = m_cell_pixels.height;
     for (int r = 0; r < m_cells.height; ++r) {
         // The source rows this row of cells is scaled from.
         int const from = m_down[static_cast<std::size_t>(r * cell_height)].first;
         int const to = m_down[static_cast<std::size_t>((r + 1) * cell_height - 1)].last;
         bool changed = false;
-        for (int y = from; y < to && !changed; ++y)
-            changed = rows[static_cast<std::size_t>(y)].left < rows[static_cast<std::size_t>(y)].right;
+        for (int y = std::max(from, damage.top()); y < std::min(to, damage.bottom()) && !changed; ++y)
+            changed = !damage.row(y).empty();
         if (!changed)
             continue;
         if (!runs.empty() && runs.back().first + runs.back().count == r)

@@ -21,14 +21,13 @@ public:
     // cursor at the first of those rows, in the box's first column.
     std::string band(Surface const&, int first, int count) const;
 
-    // The runs of cell rows, as (first, count), that pixels changed since
-    // `before` reach.
+    // The runs of cell rows, as (first, count), that the damage reaches.
     struct Rows {
         int first = 0;
         int count = 0;
         bool operator==(Rows const&) const = default;
     };
-    std::vector<Rows> changed(std::vector<std::uint8_t> const& before, Surface const&) const;
+    std::vector<Rows> changed(Damage const&) const;
 
     Size cells() const { return m_cells; }
 

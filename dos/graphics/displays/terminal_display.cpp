@@ -151,42 +151,38 @@ void TerminalDisplay::measure()
         m_sixel.set_geometry(m_picture_size, { m_box.columns, m_box.rows }, m_cell_pixels);
     m_shown.reset();
     m_converted.reset();
+    m_drawn = false;
 }
 
 void TerminalDisplay::redraw_all()
 {
     measure();
     m_out.write("\x1b[0m\x1b[2J");
-    if (m_last)
-        draw(*m_last, nullptr);
+    if (m_surface)
+        draw(*m_surface, nullptr);
 }
 
-void TerminalDisplay::draw(Surface const& surface, Surface const* before)
+void TerminalDisplay::draw(Surface const& surface, Damage const* damage)
 {
+    m_drawn = true;
     if (m_picture.mode() == PictureMode::symbols) {
         // Texts are written as characters over the symbols: sharper than
         // their pixels in cells. Their pixels are left out of the symbols
         // (m_converted is the picture without them); the texts stay when
         // other drawing passes over.
-        if (m_shown && m_converted && before && before->texts() == surface.texts()
-            && before->pixels().size() == surface.pixels().size()) {
-            // Only the rows that changed are taken over, and only the cells
-            // the changed pixels reach are converted again.
-            auto const width = static_cast<std::size_t>(surface.width());
-            int top = surface.height(), bottom = 0;
-            for (int y = 0; y < surface.height(); ++y) {
-                std::size_t const row = static_cast<std::size_t>(y) * width;
-                if (std::memcmp(surface.data() + row, before->data() + row, width) == 0)
-                    continue;
-                m_converted->copy_row(surface, y);
-                top = std::min(top, y);
-                bottom = y + 1;
-            }
-            if (top >= bottom)
+        if (m_shown && m_converted && damage && !damage->texts()
+            && m_converted->pixels().size() == surface.pixels().size()) {
+            // Only the damage is taken over, and only the cells it reaches
+            // are converted again.
+            if (damage->top() >= damage->bottom())
                 return;
-            erase_text_pixels(*m_converted, surface, top, bottom);
+            for (int y = damage->top(); y < damage->bottom(); ++y)
+                for (Span const span : damage->spans(y))
+                    m_converted->copy_span(surface, y, span);
+            m_converted->clear_damage();
+            erase_text_pixels(*m_converted, surface, damage->top(), damage->bottom());
             CellGrid grid = *m_shown;
-            m_picture.update_symbols(grid, *m_converted, before->pixels(), surface);
+            m_picture.update_symbols(grid, *m_converted, *damage);
             write_texts(grid, surface, m_texts);
             m_out.write(encode_changes(&*m_shown, grid, m_box.column, m_box.row));
             m_shown = std::move(grid);
@@ -194,6 +190,7 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
         }
         m_converted = surface;
         erase_text_pixels(*m_converted, surface, 0, surface.height());
+        m_converted->clear_damage();
         CellGrid grid = m_picture.symbols(*m_converted);
         m_texts = place_texts(surface, { m_box.columns, m_box.rows });
         write_texts(grid, surface, m_texts);
@@ -201,21 +198,18 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
         m_shown = std::move(grid);
         return;
     }
-    if (before && *before == surface)
-        return;
     // Pixel modes send the picture whole only at the start and after a
     // resize; afterwards only what changed (but whole, compressed, to a
     // kitty-speaking terminal that may not edit images).
-    bool const since = before && before->width() == surface.width() && before->height() == surface.height();
     std::string frame;
     if (m_picture.mode() == PictureMode::kitty) {
-        if (since && m_kitty_edits)
-            frame = KittyImage::changes(before->pixels(), surface);
+        if (damage && m_kitty_edits)
+            frame = KittyImage::changes(surface, *damage);
         else
             frame = cursor_to(m_box.column, m_box.row)
                 + KittyImage::whole(surface, { m_box.columns, m_box.rows });
-    } else if (since) {
-        for (SixelPicture::Rows const rows : m_sixel.changed(before->pixels(), surface))
+    } else if (damage) {
+        for (SixelPicture::Rows const rows : m_sixel.changed(*damage))
             frame += cursor_to(m_box.column, m_box.row + rows.first)
                 + m_sixel.band(surface, rows.first, rows.count);
     } else {
@@ -224,17 +218,18 @@ void TerminalDisplay::draw(Surface const& surface, Surface const* before)
     m_out.write(frame);
 }
 
-void TerminalDisplay::present(Surface const& surface)
+void TerminalDisplay::present(Surface const& surface, Damage const& damage)
 {
-    bool const stale = m_session->take_redraw();
-    if (stale) {
-        m_last = surface;
+    bool const again = m_surface == &surface && m_drawn;
+    m_surface = &surface;
+    if (m_session->take_redraw()) {
         redraw_all();
         return;
     }
-    // An unchanged picture costs one comparison and writes nothing.
-    draw(surface, m_last ? &*m_last : nullptr);
-    m_last = surface;
+    // Nothing changed: nothing to do.
+    if (again && damage.empty())
+        return;
+    draw(surface, again ? &damage : nullptr);
 }
 
 void TerminalDisplay::take_late_replies()

@@ -31,7 +31,7 @@ public:
     static Opened<TerminalDisplay> open(int width, int height, int input_fd = 0, int output_fd = 1,
         std::optional<PictureMode> forced = std::nullopt);
 
-    void present(Surface const&) override;
+    void present(Surface const&, Damage const&) override;
     bool key_waiting() override;
     int take_key() override;
     void idle_until(console::Clock&, console::Clock::Duration deadline) override;
@@ -43,8 +43,9 @@ private:
         Size told_cell_pixels);
 
     void measure();
-    // `before`: the picture shown last, when the screen still shows it.
-    void draw(Surface const&, Surface const* before);
+    // `damage`: what changed since the picture shown, when the screen still
+    // shows it; else everything is drawn.
+    void draw(Surface const&, Damage const* damage);
     void redraw_all();
     // Replies that came after the question's deadline are no keys.
     void take_late_replies();
@@ -65,7 +66,8 @@ private:
     bool m_kitty_edits = false; // kitty itself: changes as edits of its image
     std::chrono::steady_clock::time_point m_replies_due_until;
     CellBox m_box;
-    std::optional<Surface> m_last;
+    Surface const* m_surface = nullptr; // the picture presented last
+    bool m_drawn = false; // the screen shows it since the last measure()
     std::optional<CellGrid> m_shown;
     std::vector<PlacedText> m_texts; // where the texts of the last frame stand
     std::optional<Surface> m_converted; // the picture m_shown was converted from, texts left out

@@ -124,9 +124,9 @@ WindowDisplay::~WindowDisplay()
 
 int WindowDisplay::scale() const { return m_window->scale(); }
 
-void WindowDisplay::present(Surface const& surface)
+void WindowDisplay::present(Surface const& surface, Damage const& damage)
 {
-    m_window->show_picture(surface);
+    m_window->show_picture(surface, damage);
     process_events();
 }
 

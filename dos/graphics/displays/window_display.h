@@ -30,7 +30,7 @@ public:
 
     ~WindowDisplay() override;
 
-    void present(Surface const&) override;
+    void present(Surface const&, Damage const&) override;
     bool key_waiting() override;
     int take_key() override;
     void idle_until(console::Clock&, console::Clock::Duration deadline) override;

@@ -180,7 +180,7 @@ TEST(ChafaSymbols, ConvertingOnlyTheChangedCellsGivesTheWholeConversion)
         ASSERT_EQ(grid, whole.symbols(surface));
 
         for (int frame = 0; frame < 12; ++frame) {
-            Surface const before = surface;
+            surface.clear_damage();
             switch (frame % 4) {
             case 0: // hands from the centre, the old one erased
                 for (int hand = 0; hand < 3; ++hand) {
@@ -207,7 +207,7 @@ TEST(ChafaSymbols, ConvertingOnlyTheChangedCellsGivesTheWholeConversion)
                 break;
             }
             }
-            incremental.update_symbols(grid, surface, before.pixels());
+            incremental.update_symbols(grid, surface, surface.damage());
             CellGrid const expected = whole.symbols(surface);
             ASSERT_EQ(grid, expected) << "frame " << frame;
         }
@@ -220,11 +220,11 @@ TEST(ChafaSymbols, AGridOfAnotherSizeIsConvertedWhole)
     draw_line(surface, 0, 0, 639, 479, 14);
     ChafaPicture picture = symbols_picture(true, { 64, 24 });
     CellGrid grid(80, 24);
-    picture.update_symbols(grid, surface, Surface(640, 480).pixels());
+    picture.update_symbols(grid, surface, surface.damage());
     EXPECT_EQ(grid, symbols_picture(true, { 64, 24 }).symbols(surface));
     // And a picture of another size than the one before.
     grid = picture.symbols(surface);
     Surface const smaller(320, 200);
-    picture.update_symbols(grid, smaller, surface.pixels());
+    picture.update_symbols(grid, smaller, smaller.damage());
     EXPECT_EQ(grid, symbols_picture(true, { 64, 24 }).symbols(smaller));
 }

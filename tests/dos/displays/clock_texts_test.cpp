@@ -134,7 +134,7 @@ TEST_P(ClockTexts, NumeralsAndBannersStandWhereTheyAreDrawnAndStay)
     MemoryScreen memory(clock);
     memory.keep_frames = false;
     memory.on_present = [&](Surface const& surface) {
-        opened.value->present(surface);
+        opened.value->present(surface, surface.damage());
         if (!screen.replay(pty.take_output()))
             problems += "output not understood\n";
         ++frames;

@@ -58,3 +58,64 @@ TEST(ChangedRows, AnyPairOfChangesInARowOfOddWidth)
                 << first << ".." << last;
         }
 }
+
+// The damage the drawing records: per row a few spans that hold every
+// changed pixel, changes close together in one.
+TEST(Damage, SpansHoldTheChangedPixelsOfARow)
+{
+    struct Case {
+        std::vector<Span> added;
+        std::vector<Span> spans; // sorted by left edge
+    };
+    for (auto const& [added, spans] : {
+             Case { { { 5, 6 } }, { { 5, 6 } } },
+             Case { { { 5, 6 }, { 6, 7 }, { 7, 8 } }, { { 5, 8 } } }, // a line along the row
+             Case { { { 10, 11 }, { 20, 21 } }, { { 10, 21 } } }, // close: one span
+             Case { { { 10, 11 }, { 300, 301 } }, { { 10, 11 }, { 300, 301 } } }, // far apart: two
+             Case { { { 10, 11 }, { 300, 301 }, { 150, 151 }, { 11, 299 } }, { { 10, 301 } } }, // joined up
+             // Five far apart: the last joins the nearest of the four.
+             Case { { { 0, 1 }, { 100, 101 }, { 200, 201 }, { 300, 301 }, { 260, 261 } },
+                 { { 0, 1 }, { 100, 101 }, { 200, 201 }, { 260, 301 } } },
+         }) {
+        Damage damage(3);
+        for (Span const s : added)
+            damage.add(1, s.left, s.right);
+        std::vector<Span> got(damage.spans(1).begin(), damage.spans(1).end());
+        std::sort(got.begin(), got.end(), [](Span a, Span b) { return a.left < b.left; });
+        EXPECT_EQ(got, spans) << added.size() << " added";
+        EXPECT_EQ(damage.row(1), (Span { spans.front().left, spans.back().right }));
+        EXPECT_TRUE(damage.spans(0).empty());
+        EXPECT_EQ(damage.top(), 1);
+        EXPECT_EQ(damage.bottom(), 2);
+    }
+}
+
+TEST(Damage, ASurfaceRecordsOnlyRealChangesUntilCleared)
+{
+    Surface surface(40, 30);
+    // New: changed all over.
+    EXPECT_EQ(surface.damage().top(), 0);
+    EXPECT_EQ(surface.damage().bottom(), 30);
+    EXPECT_EQ(surface.damage().row(29), (Span { 0, 40 }));
+    EXPECT_TRUE(surface.damage().texts());
+    surface.clear_damage();
+    EXPECT_TRUE(surface.damage().empty());
+
+    surface.set(3, 4, 0); // black on black: nothing changes
+    surface.set(-1, 4, 9); // clipped away
+    EXPECT_TRUE(surface.damage().empty());
+    surface.set(3, 4, 9);
+    surface.set(7, 20, 9);
+    EXPECT_EQ(surface.damage().top(), 4);
+    EXPECT_EQ(surface.damage().bottom(), 21);
+    EXPECT_EQ(surface.damage().row(4), (Span { 3, 4 }));
+    EXPECT_TRUE(surface.damage().row(10).empty());
+    EXPECT_FALSE(surface.damage().texts());
+
+    surface.clear_damage();
+    surface.add_text({ "12", 1, 1, 10, 8, 15 });
+    EXPECT_TRUE(surface.damage().texts());
+    surface.clear_damage();
+    surface.add_text({ "12", 1, 1, 10, 8, 15 }); // the same text again, in place
+    EXPECT_TRUE(surface.damage().empty());
+}

@@ -76,7 +76,7 @@ TEST(KittyImage, EditsTurnTheImageSentIntoTheNewPicture)
     for (int seed = 0; seed < 6; ++seed) {
         Surface const before = picture_with_lines(seed);
         Surface const after = picture_with_lines(seed + 1);
-        auto const commands = read_kitty(KittyImage::changes(before.pixels(), after));
+        auto const commands = read_kitty(KittyImage::changes(after, damage_between(before, after)));
         ASSERT_TRUE(commands);
         ASSERT_FALSE(commands->empty());
         Surface shown = before;
@@ -91,7 +91,15 @@ TEST(KittyImage, EditsTurnTheImageSentIntoTheNewPicture)
         EXPECT_EQ(shown, after) << "seed " << seed;
     }
     Surface const same = picture_with_lines(3);
-    EXPECT_EQ(KittyImage::changes(same.pixels(), same), "");
+    EXPECT_EQ(KittyImage::changes(same, damage_between(same, same)), "");
+}
+
+Damage damage_of(std::vector<RowChange> const& rows)
+{
+    Damage damage(static_cast<int>(rows.size()));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        damage.add(static_cast<int>(y), rows[y].left, rows[y].right);
+    return damage;
 }
 
 TEST(KittyImage, BandsAreAsWideAsTheirChanges)
@@ -101,13 +109,14 @@ TEST(KittyImage, BandsAreAsWideAsTheirChanges)
     rows[10] = { 100, 110 };
     rows[11] = { 102, 112 };
     rows[400] = { 500, 505 };
-    EXPECT_EQ(KittyImage::bands(rows), (std::vector<PixelRect> { { 100, 10, 12, 2 }, { 500, 400, 5, 1 } }));
+    EXPECT_EQ(KittyImage::bands(damage_of(rows)),
+        (std::vector<PixelRect> { { 100, 10, 12, 2 }, { 500, 400, 5, 1 } }));
     // A line down the middle: one band of its rows.
     std::vector<RowChange> line(480);
     for (int y = 100; y < 300; ++y)
         line[static_cast<std::size_t>(y)] = { 319, 320 };
-    EXPECT_EQ(KittyImage::bands(line), (std::vector<PixelRect> { { 319, 100, 1, 200 } }));
-    EXPECT_TRUE(KittyImage::bands(std::vector<RowChange>(480)).empty());
+    EXPECT_EQ(KittyImage::bands(damage_of(line)), (std::vector<PixelRect> { { 319, 100, 1, 200 } }));
+    EXPECT_TRUE(KittyImage::bands(damage_of(std::vector<RowChange>(480))).empty());
 }
 
 TEST(SixelPicture, AtOnePixelAPixelTheBandsShowThePictureExactly)
@@ -123,7 +132,7 @@ TEST(SixelPicture, AtOnePixelAPixelTheBandsShowThePictureExactly)
     // Only the rows of cells that changed, each run painted at its rows,
     // and nothing painted outside them.
     Surface const after = picture_with_lines(3);
-    auto const runs = sixel.changed(surface.pixels(), after);
+    auto const runs = sixel.changed(damage_between(surface, after));
     ASSERT_FALSE(runs.empty());
     for (auto const& [first, count] : runs) {
         Surface band = shown;
@@ -149,11 +158,11 @@ TEST(SixelPicture, ChangedRunsCoverTheCellRowsChangesReach)
     after.set(5, 100, 3); // row 3
     after.set(5, 127, 3); // row 3 (and 4: the scaled rows reach across)
     using Rows = SixelPicture::Rows;
-    auto const runs = sixel.changed(before.pixels(), after);
+    auto const runs = sixel.changed(damage_between(before, after));
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.front(), (Rows { 0, 1 }));
     EXPECT_EQ(runs.back().first, 3);
-    EXPECT_TRUE(sixel.changed(before.pixels(), before).empty());
+    EXPECT_TRUE(sixel.changed(damage_between(before, before)).empty());
 }
 
 TEST(SixelPicture, AReducedThinLineStaysWhole)

@@ -278,18 +278,18 @@ TEST_F(TerminalDisplayTest, WritesOnlyWhatChangedSinceTheLastFrame)
     CellBox const box { 8, 0, 64, 24 };
     VirtualTerminal screen(80, 24);
     Surface surface = face();
-    display->present(surface);
+    present(*display, surface);
     ASSERT_TRUE(screen.replay(pty.take_output()));
     EXPECT_EQ(screen.cells_written(), box.columns * box.rows);
     EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, box).screen());
 
-    display->present(surface);
+    present(*display, surface);
     EXPECT_EQ(pty.take_output(), "");
 
     // A short line in a new colour touches a few cells only.
     for (int x = 100; x < 120; ++x)
         surface.set(x, 300, 10);
-    display->present(surface);
+    present(*display, surface);
     int const before = screen.cells_written();
     ASSERT_TRUE(screen.replay(pty.take_output()));
     EXPECT_GT(screen.cells_written() - before, 0);
@@ -307,12 +307,12 @@ TEST_F(TerminalDisplayTest, AnUnchangedPictureCostsNoOutputInPixelModeEither)
     pty.take_output();
 
     Surface surface = face();
-    display->present(surface);
+    present(*display, surface);
     EXPECT_NE(pty.take_output(), "");
-    display->present(surface);
+    present(*display, surface);
     EXPECT_EQ(pty.take_output(), "");
     surface.set(10, 10, 14);
-    display->present(surface);
+    present(*display, surface);
     EXPECT_NE(pty.take_output(), "");
 }
 
@@ -334,7 +334,7 @@ TEST_F(TerminalDisplayTest, TextsAndLinesOverThemShowAsAFreshDrawingWould)
         // A line sweeping through the texts and about them, in new colours.
         draw_line(
             surface, 320, 240, 40 + frame * 70, 190 + (frame % 3) * 55, static_cast<std::uint8_t>(1 + frame));
-        display->present(surface);
+        present(*display, surface);
         ASSERT_TRUE(screen.replay(pty.take_output()));
 
         // Drawn from scratch: the symbols without the texts' pixels, the
@@ -364,7 +364,7 @@ TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
     pty.take_output();
 
     Surface surface = face();
-    display->present(surface);
+    present(*display, surface);
     auto const first = read_kitty(pty.take_output());
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 1u);
@@ -374,7 +374,7 @@ TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
     for (int tick = 0; tick < 5; ++tick) {
         for (int y = 50 + tick * 30; y < 200; ++y)
             surface.set(200 + tick, y, static_cast<std::uint8_t>(9 + tick));
-        display->present(surface);
+        present(*display, surface);
         std::string const out = pty.take_output();
         auto const edits = read_kitty(out);
         ASSERT_TRUE(edits);
@@ -400,11 +400,11 @@ TEST_F(TerminalDisplayTest, AnotherKittySpeakingTerminalGetsTheWholeImageAgain)
     ASSERT_TRUE(display);
     pty.take_output();
     Surface surface = face();
-    display->present(surface);
+    present(*display, surface);
     pty.take_output();
     for (int y = 50; y < 200; ++y)
         surface.set(200, y, 9);
-    display->present(surface);
+    present(*display, surface);
     auto const commands = read_kitty(pty.take_output());
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 1u);
@@ -419,8 +419,8 @@ TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)
     Pty pty(80, 24);
     auto display = open_on(pty);
     ASSERT_TRUE(display);
-    Surface const surface = face();
-    display->present(surface);
+    Surface surface = face();
+    present(*display, surface);
     pty.take_output();
 
     // The pty is not this process's terminal, so its SIGWINCH is sent by hand.
@@ -445,12 +445,12 @@ TEST_F(TerminalDisplayTest, ContinuedAfterAStopItDrawsThePictureAgainWhole)
     Pty pty(80, 24);
     auto display = open_on(pty);
     ASSERT_TRUE(display);
-    Surface const surface = face();
-    display->present(surface);
+    Surface surface = face();
+    present(*display, surface);
     pty.take_output();
 
     ::raise(SIGCONT); // what the process gets from fg, after the stop
-    display->present(surface);
+    present(*display, surface);
 
     std::string output = pty.take_output();
     ASSERT_TRUE(output.starts_with(enter_sequence));
@@ -469,7 +469,8 @@ TEST_F(TerminalDisplayTest, ClosingGivesTheTerminalBack)
     ::tcgetattr(pty.terminal(), &before);
     auto display = open_on(pty);
     ASSERT_TRUE(display);
-    display->present(face());
+    Surface surface = face();
+    present(*display, surface);
     pty.take_output();
     display.reset();
     EXPECT_EQ(pty.take_output(), restore_sequence);

@@ -124,7 +124,7 @@ TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)
     ASSERT_EQ(display->scale(), 2);
 
     Surface surface = pattern();
-    display->present(surface);
+    present(*display, surface);
     let_qt_run();
     EXPECT_EQ(wrong_pixels(window, surface), 0);
 
@@ -132,7 +132,7 @@ TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)
     surface.set(10, 20, 15);
     surface.set(12, 21, 15);
     surface.set(639, 479, 15);
-    display->present(surface);
+    present(*display, surface);
     let_qt_run();
     EXPECT_EQ(wrong_pixels(window, surface), 0);
 
@@ -152,7 +152,7 @@ TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)
         int const steps = std::max(std::abs(tip_x - 319), std::abs(tip_y - 239));
         for (int i = 0; i <= steps; ++i)
             surface.set(319 + (tip_x - 319) * i / steps, 239 + (tip_y - 239) * i / steps, colour);
-        display->present(surface);
+        present(*display, surface);
         let_qt_run();
         EXPECT_EQ(wrong_pixels(window, surface), 0) << tip_x << "," << tip_y;
     }
