@@ -19,7 +19,9 @@
 #include "forms/forms.h"
 
 #include <QDateTime>
+#include <QEventLoopLocker>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -143,7 +145,9 @@ public:
     void updntm_Change();
     void updnal_Change();
     // The system's answer to applytime's request, whenever it comes.
-    void SetTime_Answer(const std::optional<forms::ClockRefusal>& refusal);
+    void SetTime_Answer(const forms::ClockOutcome& outcome);
+    // Closing while a request waits keeps the program until its answer.
+    void Form_Unload() override;
 
     // ----- Private procedures (frmclock.cpp).
     void readclock();
@@ -196,7 +200,13 @@ private:
     // designators cannot tell the morning from the afternoon.
     QString ampmpattern() const;
 
+    // How long a closed window waits for a pending answer before it ends.
+    static constexpr int closewaitseconds = 60;
+
     QDateTime m_lastreading;
+    // Held while a closed window waits for the answer: the program goes on.
+    std::optional<QEventLoopLocker> m_keepalive;
+    std::unique_ptr<QTimer> m_closewait;
     // The reading the time row shows: its date goes with the row's time.
     QDateTime m_rowreading;
     // Answers that come after the window is gone find it expired.

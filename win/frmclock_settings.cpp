@@ -3,6 +3,10 @@
 
 #include "frmclock.h"
 
+#include <QTimer>
+
+#include <cstdio>
+
 namespace {
 
 // What a field's up-down starts from when the field is selected.
@@ -96,29 +100,62 @@ void frmclock::applytime()
     cmdOK.setEnabled(false);
     cmdapply.setEnabled(false);
     const std::weak_ptr<bool> alive = m_alive;
-    // The row's date is the date of the reading it shows, not today's: an
-    // edit begun before midnight and applied after it keeps its own day.
-    SetTime(m_rowreading.date(), Format(*time, QStringLiteral("h:m:s")),
-        [this, alive](std::optional<forms::ClockRefusal> refusal) {
-            if (!alive.expired())
-                SetTime_Answer(refusal);
-        });
+    // The row stands for the instant of the reading it was edited from, as
+    // edited: its day (an edit begun before midnight and applied after it
+    // keeps its own day) and its UTC offset (the repeated autumn hour).
+    SetTime(m_rowreading, Format(*time, QStringLiteral("h:m:s")), [this, alive](forms::ClockOutcome outcome) {
+        if (!alive.expired())
+            SetTime_Answer(outcome);
+    });
 }
 
-void frmclock::SetTime_Answer(const std::optional<forms::ClockRefusal>& refusal)
+void frmclock::SetTime_Answer(const forms::ClockOutcome& outcome)
 {
     settingtime = false;
+    m_closewait.reset();
     cmdOK.setEnabled(true);
     // A time field selected while the answer was awaited can be applied now.
     cmdapply.setEnabled(!timelive && frSettings.visible());
-    // The system's refusal is the user's to see.
-    if (refusal) {
-        const QString outcome = refusal->unknown
-            ? QStringLiteral("It is not known whether the clock was set.")
-            : QStringLiteral("The clock was not set.");
-        MsgBox(outcome + QStringLiteral("\n\n") + refusal->reason, forms::MsgBoxStyle::OkOnly,
-            QStringLiteral("Clock"));
+    // The system's refusal is the user's to see, and so is a note on which
+    // of two times was set.
+    QString told;
+    switch (outcome.kind) {
+    case forms::ClockOutcome::Kind::Set:
+        if (!outcome.reason.isEmpty())
+            told = QStringLiteral("The clock was set.");
+        break;
+    case forms::ClockOutcome::Kind::Refused:
+        told = QStringLiteral("The clock was not set.");
+        break;
+    case forms::ClockOutcome::Kind::NotKnown:
+        told = QStringLiteral("It is not known whether the clock was set.");
+        break;
     }
+    if (!told.isEmpty())
+        MsgBox(told + QStringLiteral("\n\n") + outcome.reason, forms::MsgBoxStyle::OkOnly,
+            QStringLiteral("Clock"));
+    // Closed while it waited: the program ends once the answer is told.
+    m_keepalive.reset();
+}
+
+void frmclock::Form_Unload()
+{
+    // Closed while the system still has the request: a password dialog may
+    // be up, and the clock may yet be set. The program stays, windowless,
+    // until the answer comes and is told, but not for ever.
+    if (!settingtime)
+        return;
+    m_keepalive.emplace();
+    m_closewait = std::make_unique<QTimer>();
+    m_closewait->setSingleShot(true);
+    QObject::connect(m_closewait.get(), &QTimer::timeout, [this] {
+        std::fprintf(stderr,
+            "clock: no answer to the request to set the clock within %d seconds of closing; it is not "
+            "known whether the clock was set\n",
+            closewaitseconds);
+        m_keepalive.reset();
+    });
+    m_closewait->start(closewaitseconds * 1000);
 }
 
 // ----- The buttons.

@@ -165,9 +165,9 @@ protected:
     {
         return m_runtime.MsgBox(prompt, style, title);
     }
-    void SetTime(QDate date, const QString& text, ClockSetter::Answer answer)
+    void SetTime(const QDateTime& shownFrom, const QString& text, ClockSetter::Answer answer)
     {
-        m_runtime.SetTime(date, text, std::move(answer));
+        m_runtime.SetTime(shownFrom, text, std::move(answer));
     }
 
 private:

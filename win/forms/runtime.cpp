@@ -39,32 +39,41 @@ QTime Runtime::Time() const { return m_clock.now().time(); }
 
 void Runtime::SetTime(const QDateTime& moment, ClockSetter::Answer answer)
 {
-    if (!moment.isValid()) {
-        answer(ClockRefusal { QStringLiteral("Not a date and time of day") });
+    SetTime(moment, QDateTime(), std::move(answer));
+}
+
+void Runtime::SetTime(const QDateTime& moment, const QDateTime& shownFrom, ClockSetter::Answer answer)
+{
+    // Read by its fields: a time the clocks skip is no valid QDateTime, and
+    // the setter names the gap.
+    if (!moment.date().isValid() || !moment.time().isValid()) {
+        answer(ClockOutcome::refused(
+            QStringLiteral("Not a date and time of day"), QStringLiteral("this program")));
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;
-    m_setter.setClock({ moment, m_clock.now() },
-        [this, alive, answer = std::move(answer)](std::optional<ClockRefusal> refusal) {
+    m_setter.setClock({ moment, m_clock.now(), shownFrom },
+        [this, alive, answer = std::move(answer)](ClockOutcome outcome) {
             if (alive.expired())
                 return;
-            if (!refusal) {
+            if (outcome.isSet()) {
                 for (Timer* timer : m_timers)
                     timer->realign();
             }
             // The program's handler; it may come from the event loop.
-            runHandler("SetTime answer", [&] { answer(std::move(refusal)); });
+            runHandler("SetTime answer", [&] { answer(std::move(outcome)); });
         });
 }
 
-void Runtime::SetTime(QDate date, const QString& text, ClockSetter::Answer answer)
+void Runtime::SetTime(const QDateTime& shownFrom, const QString& text, ClockSetter::Answer answer)
 {
     const auto time = TimeValue(text, m_localeTexts);
     if (!time) {
-        answer(ClockRefusal { QStringLiteral("Not a time of day: \"%1\"").arg(text) });
+        answer(ClockOutcome::refused(
+            QStringLiteral("Not a time of day: \"%1\"").arg(text), QStringLiteral("this program")));
         return;
     }
-    SetTime(QDateTime(date, *time, Qt::LocalTime), std::move(answer));
+    SetTime(QDateTime(shownFrom.date(), *time, Qt::LocalTime), shownFrom, std::move(answer));
 }
 
 QString Runtime::Format(const QDateTime& moment, const QString& pattern) const

@@ -51,16 +51,20 @@ public:
     QDate Date() const;
     QTime Time() const;
 
-    // Asks the system to set its clock to `moment` (local) as of now: the
-    // clock moves by the difference between `moment` and this reading of the
-    // clock, however long the system takes. `answer` is called once, empty on
-    // success, else the system's reason; it may come before SetTime returns
-    // or later, from the event loop. On success every running Timer is
-    // re-aligned to the new second first.
+    // Asks the system to set its clock to `moment` (local, read by its
+    // fields) as of now: the clock moves by the difference between `moment`
+    // and this reading of the clock, however long the system takes. `answer`
+    // is called once with the outcome; it may come before SetTime returns or
+    // later, from the event loop. When set, every running Timer is re-aligned
+    // to the new second first.
     void SetTime(const QDateTime& moment, ClockSetter::Answer answer);
-    // The same for a time of day on `date`, the time read from `text` with
-    // TimeValue; an unreadable text is refused without asking the system.
-    void SetTime(QDate date, const QString& text, ClockSetter::Answer answer);
+    // The same for a moment edited from the clock reading `shownFrom`, whose
+    // offset tells which of a repeated hour's two times is meant.
+    void SetTime(const QDateTime& moment, const QDateTime& shownFrom, ClockSetter::Answer answer);
+    // The same for a time of day edited from `shownFrom`, on its date, the
+    // time read from `text` with TimeValue; an unreadable text is refused
+    // without asking the system.
+    void SetTime(const QDateTime& shownFrom, const QString& text, ClockSetter::Answer answer);
 
     // Regional texts; taken from QLocale::system() at construction.
     const LocaleTexts& localeTexts() const { return m_localeTexts; }

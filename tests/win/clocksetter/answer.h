@@ -4,7 +4,7 @@
 // (D-Bus replies arrive through it). No answer within the limit fails the
 // test instead of hanging it.
 //
-//     auto refusal = clocksetter_test::answerOf(setter, { wanted, clock.now() });
+//     auto outcome = clocksetter_test::answerOf(setter, { wanted, clock.now() });
 
 #include "forms/systemclock.h"
 
@@ -32,25 +32,49 @@ inline bool spinUntil(const std::function<bool()>& done, int limitMs = 10'000)
     return true;
 }
 
-inline std::optional<forms::ClockRefusal> answerOf(
+inline forms::ClockOutcome answerOf(
     forms::ClockSetter& setter, const forms::ClockRequest& request, int limitMs = 10'000)
 {
     // Shared with the answer, which may outlive this call when it is late.
     struct State {
         int answers = 0;
-        std::optional<forms::ClockRefusal> refusal;
+        forms::ClockOutcome outcome;
     };
     auto state = std::make_shared<State>();
-    setter.setClock(request, [state](std::optional<forms::ClockRefusal> answer) {
+    setter.setClock(request, [state](forms::ClockOutcome answer) {
         ++state->answers;
-        state->refusal = std::move(answer);
+        state->outcome = std::move(answer);
     });
     if (!spinUntil([&] { return state->answers > 0; }, limitMs)) {
         ADD_FAILURE() << "no answer came";
-        return forms::ClockRefusal { QStringLiteral("no answer came") };
+        return forms::ClockOutcome::notKnown(QStringLiteral("no answer came"), QStringLiteral("the test"));
     }
     EXPECT_EQ(state->answers, 1);
-    return state->refusal;
+    return state->outcome;
+}
+
+// The outcome is "set", else the test fails with what it was.
+#define EXPECT_SET(outcome)                                                                                  \
+    do {                                                                                                     \
+        const forms::ClockOutcome expectedSet = (outcome);                                                   \
+        EXPECT_TRUE(expectedSet.isSet()) << expectedSet.kind << ": " << expectedSet.reason.toStdString();    \
+    } while (false)
+
+}
+
+namespace forms {
+
+inline std::ostream& operator<<(std::ostream& out, ClockOutcome::Kind kind)
+{
+    switch (kind) {
+    case forms::ClockOutcome::Kind::Set:
+        return out << "set";
+    case forms::ClockOutcome::Kind::Refused:
+        return out << "refused";
+    case forms::ClockOutcome::Kind::NotKnown:
+        return out << "not known";
+    }
+    return out;
 }
 
 }

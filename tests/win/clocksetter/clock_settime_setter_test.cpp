@@ -20,7 +20,7 @@ protected:
     forms::ClockSettimeSetter m_setter { m_today, &FakeClockSettime::call };
 
     // `time` on the clock's date, asked at its reading now.
-    std::optional<forms::ClockRefusal> set(QTime time)
+    forms::ClockOutcome set(QTime time)
     {
         return clocksetter_test::answerOf(m_setter, { QDateTime(m_today.now().date(), time), m_today.now() });
     }
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(ClockSettimeSetterTest, SetsTheRealtimeClockToTheWantedMoment)
 {
-    EXPECT_FALSE(set(QTime(19, 5, 9)));
+    EXPECT_SET(set(QTime(19, 5, 9)));
 
     ASSERT_EQ(FakeClockSettime::calls.size(), 1u);
     EXPECT_EQ(FakeClockSettime::calls[0].clock, CLOCK_REALTIME);
@@ -43,7 +43,7 @@ TEST_F(ClockSettimeSetterTest, MovesTheClockFromItsReadingAtTheCall)
 {
     const forms::ClockRequest request { QDateTime(QDate(2026, 6, 15), QTime(19, 5, 9)), m_today.now() };
     m_today.advance(7'250);
-    EXPECT_FALSE(clocksetter_test::answerOf(m_setter, request));
+    EXPECT_SET(clocksetter_test::answerOf(m_setter, request));
 
     ASSERT_EQ(FakeClockSettime::calls.size(), 1u);
     EXPECT_EQ(FakeClockSettime::calls[0].time.tv_sec,
@@ -55,8 +55,8 @@ TEST_F(ClockSettimeSetterTest, RefusesATimeThatDoesNotExistWithoutTryingIt)
 {
     m_today.set(QDateTime(QDate(2026, 3, 29), QTime(8, 0, 0)));
     const auto refusal = set(QTime(2, 30, 0));
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.contains("does not exist")) << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_TRUE(refusal.reason.contains("does not exist")) << refusal.reason.toStdString();
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }
 
@@ -80,8 +80,8 @@ TEST_P(ClockSettimeFailure, ComesBackAsTheSystemsReason)
 
     const auto refusal = set(QTime(19, 5, 9));
 
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason, GetParam().reason);
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.reason, GetParam().reason);
 }
 
 // The tests run with LC_ALL=C, so strerror speaks English.

@@ -1,6 +1,8 @@
 #include "forms/clocksetter/fake_clock.h"
 #include "forms/clocksetter/fake_setter.h"
 
+#include "answer.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,11 +28,11 @@ TEST(FakeClock, ShowsWhatItWasSetToAndMovesOnlyWhenAdvanced)
 }
 
 // The answer a fake setter gives at once.
-std::optional<forms::ClockRefusal> answerNow(FakeSetter& setter, const forms::ClockRequest& request)
+forms::ClockOutcome answerNow(FakeSetter& setter, const forms::ClockRequest& request)
 {
-    std::optional<forms::ClockRefusal> refusal { forms::ClockRefusal { "no answer" } };
-    setter.setClock(request, [&](std::optional<forms::ClockRefusal> answer) { refusal = answer; });
-    return refusal;
+    auto outcome = forms::ClockOutcome::notKnown("no answer", "the test");
+    setter.setClock(request, [&](forms::ClockOutcome answer) { outcome = answer; });
+    return outcome;
 }
 
 TEST(FakeSetter, RecordsEveryRequestAndMovesItsClockOnlyWhenItAccepts)
@@ -41,17 +43,17 @@ TEST(FakeSetter, RecordsEveryRequestAndMovesItsClockOnlyWhenItAccepts)
         return forms::ClockRequest { QDateTime(QDate(2026, 3, 1), time), clock.now() };
     };
 
-    EXPECT_FALSE(answerNow(setter, at(QTime(19, 5, 9))));
+    EXPECT_SET(answerNow(setter, at(QTime(19, 5, 9))));
     EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), QTime(19, 5, 9)));
 
     setter.refuseWith("Automatic time synchronization is enabled");
     const auto refusal = answerNow(setter, at(QTime(0, 30, 0)));
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason, "Automatic time synchronization is enabled");
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.reason, "Automatic time synchronization is enabled");
     EXPECT_EQ(clock.now().time(), QTime(19, 5, 9));
 
     setter.accept();
-    EXPECT_FALSE(answerNow(setter, at(QTime(12, 30, 0))));
+    EXPECT_SET(answerNow(setter, at(QTime(12, 30, 0))));
     EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 1), QTime(12, 30, 0)));
 
     EXPECT_EQ(setter.requests(), (std::vector<QTime> { QTime(19, 5, 9), QTime(0, 30, 0), QTime(12, 30, 0) }));
@@ -67,10 +69,11 @@ TEST(FakeSetter, HeldAnswersMoveTheClockWhenTheyAreGiven)
     FakeSetter setter(&clock);
     setter.holdAnswers();
     int answers = 0;
-    setter.setClock({ QDateTime(QDate(2026, 3, 1), QTime(11, 0, 0)), clock.now() }, [&](auto refusal) {
-        EXPECT_FALSE(refusal);
-        ++answers;
-    });
+    setter.setClock(
+        { QDateTime(QDate(2026, 3, 1), QTime(11, 0, 0)), clock.now() }, [&](forms::ClockOutcome outcome) {
+            EXPECT_TRUE(outcome.isSet());
+            ++answers;
+        });
     EXPECT_EQ(answers, 0);
     EXPECT_EQ(setter.heldAnswers(), 1u);
 
@@ -85,7 +88,7 @@ TEST(FakeSetter, WorksWithoutAClock)
 {
     FakeSetter setter;
     const QDateTime now(QDate(2026, 3, 1), QTime(10, 0, 0));
-    EXPECT_FALSE(answerNow(setter, { now.addSecs(60), now }));
+    EXPECT_SET(answerNow(setter, { now.addSecs(60), now }));
     EXPECT_EQ(setter.requests().size(), 1u);
 }
 

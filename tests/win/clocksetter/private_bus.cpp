@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 namespace clocksetter_test {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 
 }
 
-PrivateBus::PrivateBus(bool activatableTimedated, const QStringList& includes)
+PrivateBus::PrivateBus(bool activatableTimedated, const QStringList& includes, const QString& socketPath)
 {
     if (!m_dir.isValid()) {
         m_error = "no temporary folder";
@@ -36,8 +38,9 @@ PrivateBus::PrivateBus(bool activatableTimedated, const QStringList& includes)
           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
           "<busconfig>\n"
           "  <type>session</type>\n"
-          "  <listen>unix:dir="
-        + m_dir.path().toUtf8() + "</listen>\n" + serviceDir
+          "  <listen>"
+        + (socketPath.isEmpty() ? "unix:dir=" + m_dir.path().toUtf8() : "unix:path=" + socketPath.toUtf8())
+        + "</listen>\n" + serviceDir
         + "  <auth>EXTERNAL</auth>\n"
           "  <policy context=\"default\">\n"
           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -69,10 +72,21 @@ PrivateBus::PrivateBus(bool activatableTimedated, const QStringList& includes)
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
 }
 
+bool PrivateBus::stop() const
+{
+    return m_daemon.processId() > 0 && ::kill(static_cast<pid_t>(m_daemon.processId()), SIGSTOP) == 0;
+}
+
+bool PrivateBus::resume() const
+{
+    return m_daemon.processId() > 0 && ::kill(static_cast<pid_t>(m_daemon.processId()), SIGCONT) == 0;
+}
+
 PrivateBus::~PrivateBus()
 {
     if (m_daemon.state() == QProcess::NotRunning)
         return;
+    resume(); // a stopped daemon takes SIGTERM only once it runs again
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(5'000)) {
         m_daemon.kill();

@@ -5,6 +5,8 @@
 // claims it can start org.freedesktop.timedate1 — by running /bin/false,
 // so that the start always fails. `includes` are bus configuration files
 // added to its own (a service's policy file, as the system bus has it).
+// With `socketPath` it listens there, so that a bus started again after it
+// has the same address.
 
 #include <QProcess>
 #include <QString>
@@ -15,7 +17,8 @@ namespace clocksetter_test {
 
 class PrivateBus {
 public:
-    explicit PrivateBus(bool activatableTimedated = false, const QStringList& includes = {});
+    explicit PrivateBus(
+        bool activatableTimedated = false, const QStringList& includes = {}, const QString& socketPath = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -23,6 +26,9 @@ public:
     // Empty when the daemon did not start; error() then says why.
     QString address() const { return m_address; }
     QString error() const { return m_error; }
+    // SIGSTOP and SIGCONT: a bus that stalls, and one that goes on.
+    bool stop() const;
+    bool resume() const;
 
 private:
     QTemporaryDir m_dir;

@@ -12,19 +12,22 @@ qint64 fieldsAsUtcMs(const QDateTime& reading)
     return QDateTime(reading.date(), reading.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
-TEST(SystemClock, ReadsTheTimeToTheMillisecondInLocalTime)
+TEST(SystemClock, ReadsTheTimeToTheMillisecondWithItsOffset)
 {
-    clocksetter_test::TimeZoneGuard zone("UTC");
+    clocksetter_test::TimeZoneGuard zone("Asia/Kolkata");
     forms::SystemClock clock;
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const QDateTime reading = clock.now();
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
-    EXPECT_EQ(reading.timeSpec(), Qt::LocalTime);
+    // The offset makes the reading one instant, whatever Qt thinks of TZ.
+    EXPECT_EQ(reading.timeSpec(), Qt::OffsetFromUTC);
+    EXPECT_EQ(reading.offsetFromUtc(), (5 * 60 + 30) * 60);
     // A reading cut to whole seconds would fall before `before`.
-    EXPECT_GE(fieldsAsUtcMs(reading), before);
-    EXPECT_LE(fieldsAsUtcMs(reading), after);
+    EXPECT_GE(reading.toMSecsSinceEpoch(), before);
+    EXPECT_LE(reading.toMSecsSinceEpoch(), after);
+    EXPECT_EQ(fieldsAsUtcMs(reading) - reading.toMSecsSinceEpoch(), (5 * 60 + 30) * 60 * 1000);
 }
 
 TEST(SystemClock, FollowsAChangeOfTimeZoneWithoutARestart)

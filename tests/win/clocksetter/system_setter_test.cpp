@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cstdlib>
 
 namespace {
@@ -37,7 +39,7 @@ protected:
     }
 
     // Asks a fresh setter for `time` on the clock's date, as of now.
-    std::optional<forms::ClockRefusal> set(QTime time)
+    forms::ClockOutcome set(QTime time)
     {
         forms::SystemSetter setter(m_today, m_client, &FakeClockSettime::call);
         return clocksetter_test::answerOf(setter, { QDateTime(m_today.now().date(), time), m_today.now() });
@@ -57,7 +59,7 @@ TEST_F(SystemSetterTest, UsesTimedatedWhenItIsOnTheBus)
     TimedatedStandIn standIn(m_bus->address());
     ASSERT_TRUE(standIn.isServing());
 
-    EXPECT_FALSE(set(QTime(19, 5, 9)));
+    EXPECT_SET(set(QTime(19, 5, 9)));
 
     ASSERT_EQ(standIn.service().calls().size(), 1u);
     EXPECT_TRUE(standIn.service().calls()[0].relative);
@@ -75,9 +77,9 @@ TEST_F(SystemSetterTest, ATimedatedRefusalStandsAndIsNotWorkedAround)
 
     const auto refusal = set(QTime(19, 5, 9));
 
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.startsWith("Automatic time synchronization is enabled"))
-        << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_TRUE(refusal.reason.startsWith("Automatic time synchronization is enabled"))
+        << refusal.reason.toStdString();
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }
 
@@ -88,9 +90,8 @@ TEST_F(SystemSetterTest, TriesTimedatedWhenTheBusCanStartIt)
     const auto refusal = set(QTime(19, 5, 9));
 
     // The bus fails to start it (/bin/false); that failure is the reason.
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.Spawn"))
-        << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_TRUE(refusal.reason.contains("org.freedesktop.DBus.Error.Spawn")) << refusal.reason.toStdString();
     EXPECT_TRUE(FakeClockSettime::calls.empty());
 }
 
@@ -98,7 +99,7 @@ TEST_F(SystemSetterTest, WithoutTimedatedSetsTheClockDirectly)
 {
     startBus();
 
-    EXPECT_FALSE(set(QTime(19, 5, 9)));
+    EXPECT_SET(set(QTime(19, 5, 9)));
 
     ASSERT_EQ(FakeClockSettime::calls.size(), 1u);
     EXPECT_EQ(FakeClockSettime::calls[0].clock, CLOCK_REALTIME);
@@ -112,8 +113,8 @@ TEST_F(SystemSetterTest, WithoutTimedatedAndWithoutPermissionSaysBoth)
 
     const auto refusal = set(QTime(19, 5, 9));
 
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason,
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.reason,
         "No time service: org.freedesktop.timedate1 is not on the system bus. "
         "Setting the clock directly failed: Operation not permitted");
 }
@@ -126,11 +127,13 @@ TEST_F(SystemSetterTest, WithoutASystemBusSaysWhyAndFallsBack)
 
     const auto refusal = set(QTime(19, 5, 9));
 
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.startsWith("No time service: the system bus is not available ("))
-        << refusal->reason.toStdString();
-    EXPECT_TRUE(refusal->reason.endsWith("Setting the clock directly failed: Operation not permitted"))
-        << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_TRUE(refusal.reason.startsWith("No time service: the system bus is not available: Failed to "
+                                          "connect to socket "))
+        << refusal.reason.toStdString();
+    EXPECT_FALSE(refusal.reason.contains("()")) << refusal.reason.toStdString();
+    EXPECT_TRUE(refusal.reason.endsWith("Setting the clock directly failed: Operation not permitted"))
+        << refusal.reason.toStdString();
     EXPECT_EQ(FakeClockSettime::calls.size(), 1u);
 }
 
@@ -143,11 +146,69 @@ TEST_F(SystemSetterTest, ATimeThatDoesNotExistTriesNeitherWay)
 
     const auto refusal = set(QTime(2, 30, 0));
 
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason,
-        "02:30:00 does not exist on 2026-03-29 in the local time zone: the clocks jump over it");
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.reason,
+        "02:30:00 does not exist on 2026-03-29 in the local time zone: the clocks jump over it from "
+        "02:00:00 to 03:00:00");
     EXPECT_TRUE(standIn.service().calls().empty());
     EXPECT_TRUE(FakeClockSettime::calls.empty());
+}
+
+// A bus that stalls says nothing about a time service: no way round it.
+TEST_F(SystemSetterTest, AStalledBusIsNeverWorkedAround)
+{
+    startBus();
+    ASSERT_TRUE(m_bus->stop());
+    forms::SystemSetter setter(m_today, m_client, &FakeClockSettime::call, 300);
+
+    int answers = 0;
+    auto outcome = forms::ClockOutcome::set();
+    QElapsedTimer asked;
+    asked.start();
+    setter.setClock(
+        { QDateTime(m_today.now().date(), QTime(19, 5, 9)), m_today.now() }, [&](forms::ClockOutcome answer) {
+            ++answers;
+            outcome = answer;
+        });
+    EXPECT_LT(asked.elapsed(), 100) << "the request waited on the bus";
+    ASSERT_TRUE(clocksetter_test::spinUntil([&] { return answers > 0; }, 5'000));
+
+    // The call may yet reach timedated once the bus goes on.
+    EXPECT_EQ(outcome.kind, forms::ClockOutcome::Kind::NotKnown) << outcome.reason.toStdString();
+    EXPECT_TRUE(outcome.reason.contains("org.freedesktop.DBus.Error.NoReply"))
+        << outcome.reason.toStdString();
+    EXPECT_TRUE(FakeClockSettime::calls.empty());
+    EXPECT_TRUE(m_bus->resume());
+}
+
+// A bus that went away and came back at the same address is used again.
+TEST_F(SystemSetterTest, ALostConnectionIsMadeAgainAtTheNextRequest)
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("system_bus_socket");
+    int connections = 0;
+    auto connect = [&] {
+        ++connections;
+        return QDBusConnection::connectToBus(
+            "unix:path=" + socket, QStringLiteral("reconnecting-%1").arg(connections));
+    };
+    forms::SystemSetter setter(m_today, connect, &FakeClockSettime::call);
+    const forms::ClockRequest evening { QDateTime(m_today.now().date(), QTime(19, 5, 9)), m_today.now() };
+
+    for (int round = 0; round < 2; ++round) {
+        auto bus = std::make_unique<PrivateBus>(false, QStringList {}, socket);
+        ASSERT_FALSE(bus->address().isEmpty()) << bus->error().toStdString();
+        TimedatedStandIn standIn(bus->address());
+        ASSERT_TRUE(standIn.isServing());
+
+        SCOPED_TRACE(round);
+        EXPECT_SET(clocksetter_test::answerOf(setter, evening));
+        EXPECT_EQ(standIn.service().calls().size(), 1u);
+    }
+    EXPECT_TRUE(FakeClockSettime::calls.empty());
+    EXPECT_EQ(connections, 2);
+    for (int made = 1; made <= connections; ++made)
+        QDBusConnection::disconnectFromBus(QStringLiteral("reconnecting-%1").arg(made));
 }
 
 // The program passes QDBusConnection::systemBus(); it must reach the bus that
@@ -161,7 +222,7 @@ TEST_F(SystemSetterTest, TheSystemBusIsTheOneTheEnvironmentNames)
     setenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address().toUtf8().constData(), 1);
     m_client = QDBusConnection::systemBus();
 
-    EXPECT_FALSE(set(QTime(19, 5, 9)));
+    EXPECT_SET(set(QTime(19, 5, 9)));
 
     EXPECT_EQ(standIn.service().calls().size(), 1u);
     EXPECT_TRUE(FakeClockSettime::calls.empty());

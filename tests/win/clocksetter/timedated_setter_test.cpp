@@ -46,7 +46,7 @@ TEST_F(TimedatedSetterTest, AsksToMoveTheClockByTheRequestInteractively)
     ASSERT_TRUE(standIn.isServing());
     forms::TimedatedSetter setter(m_client);
 
-    EXPECT_FALSE(answerOf(setter, evening()));
+    EXPECT_SET(answerOf(setter, evening()));
 
     const auto calls = standIn.service().calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(TimedatedSetterTest, AMoveBackAcrossADaylightSavingChangeCountsRealTime)
     // 04:00 CEST on the last Sunday of October, back to 01:00 CEST: the hour
     // from 02:00 to 03:00 happens twice in between.
     const QDate change(2026, 10, 25);
-    EXPECT_FALSE(answerOf(setter, { QDateTime(change, QTime(1, 0, 0)), QDateTime(change, QTime(4, 0, 0)) }));
+    EXPECT_SET(answerOf(setter, { QDateTime(change, QTime(1, 0, 0)), QDateTime(change, QTime(4, 0, 0)) }));
 
     ASSERT_EQ(standIn.service().calls().size(), 1u);
     EXPECT_EQ(standIn.service().calls()[0].usecUtc, -4 * 3600 * 1'000'000LL);
@@ -78,8 +78,8 @@ TEST_F(TimedatedSetterTest, ReturnsAtOnceAndAnswersWhenTheServiceReplies)
     forms::TimedatedSetter setter(m_client);
 
     int answers = 0;
-    std::optional<forms::ClockRefusal> refusal { forms::ClockRefusal { "not answered" } };
-    setter.setClock(evening(), [&](std::optional<forms::ClockRefusal> answer) {
+    auto refusal = forms::ClockOutcome::notKnown("not answered", "the test");
+    setter.setClock(evening(), [&](forms::ClockOutcome answer) {
         ++answers;
         refusal = answer;
     });
@@ -90,7 +90,7 @@ TEST_F(TimedatedSetterTest, ReturnsAtOnceAndAnswersWhenTheServiceReplies)
     standIn.service().sendHeldReplies();
     ASSERT_TRUE(spinUntil([&] { return answers > 0; }));
     EXPECT_EQ(answers, 1);
-    EXPECT_FALSE(refusal);
+    EXPECT_SET(refusal);
 }
 
 struct RefusalCase {
@@ -111,9 +111,9 @@ TEST_P(TimedatedRefusal, ComesBackWithTheServicesWords)
 
     const auto refusal = answerOf(setter, evening());
 
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->reason, QString("%1 (%2)").arg(GetParam().message, GetParam().errorName));
-    EXPECT_FALSE(refusal->unknown);
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.reason, QString("%1 (%2)").arg(GetParam().message, GetParam().errorName));
+    EXPECT_EQ(refusal.kind, forms::ClockOutcome::Kind::Refused);
     EXPECT_EQ(standIn.service().calls().size(), 1u);
 }
 
@@ -124,6 +124,24 @@ INSTANTIATE_TEST_SUITE_P(Errors, TimedatedRefusal,
         RefusalCase { "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
             "Interactive authentication required." }));
 
+// timedated gives up on polkit after its own time-out and answers NoReply
+// itself: nothing was set.
+TEST_F(TimedatedSetterTest, TimedatedsOwnNoReplyIsARefusalForSlowAuthorization)
+{
+    TimedatedStandIn standIn(m_bus.address());
+    ASSERT_TRUE(standIn.isServing());
+    standIn.service().refuseWith("org.freedesktop.DBus.Error.NoReply", "Method call timed out");
+    forms::TimedatedSetter setter(m_client);
+
+    const auto refusal = answerOf(setter, evening());
+
+    EXPECT_EQ(refusal.kind, forms::ClockOutcome::Kind::Refused);
+    EXPECT_EQ(refusal.by, "org.freedesktop.timedate1");
+    EXPECT_TRUE(refusal.reason.startsWith("Authorization took too long")) << refusal.reason.toStdString();
+    EXPECT_TRUE(refusal.reason.contains("Method call timed out (org.freedesktop.DBus.Error.NoReply)"))
+        << refusal.reason.toStdString();
+}
+
 TEST_F(TimedatedSetterTest, ATimeThatDoesNotExistIsRefusedWithoutAsking)
 {
     TimedatedStandIn standIn(m_bus.address());
@@ -133,8 +151,8 @@ TEST_F(TimedatedSetterTest, ATimeThatDoesNotExistIsRefusedWithoutAsking)
 
     const auto refusal = answerOf(setter, { QDateTime(morning.date(), QTime(2, 30, 0)), morning });
 
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.contains("does not exist")) << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_TRUE(refusal.reason.contains("does not exist")) << refusal.reason.toStdString();
     EXPECT_TRUE(standIn.service().calls().empty());
 }
 
@@ -148,10 +166,10 @@ TEST_F(TimedatedSetterTest, NoReplyInTimeIsNotASuccessNorARefusal)
 
     const auto refusal = answerOf(setter, evening());
 
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->unknown);
-    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.NoReply"))
-        << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.kind, forms::ClockOutcome::Kind::NotKnown);
+    EXPECT_TRUE(refusal.reason.contains("org.freedesktop.DBus.Error.NoReply"))
+        << refusal.reason.toStdString();
 }
 
 // With no reply timeout, a service that goes away still ends the wait.
@@ -162,16 +180,15 @@ TEST_F(TimedatedSetterTest, AServiceThatLeavesWithoutReplyingEndsTheWait)
     standIn->service().holdReplies();
     forms::TimedatedSetter setter(m_client);
 
-    auto answers = std::make_shared<std::vector<std::optional<forms::ClockRefusal>>>();
-    setter.setClock(
-        evening(), [answers](std::optional<forms::ClockRefusal> answer) { answers->push_back(answer); });
+    auto answers = std::make_shared<std::vector<forms::ClockOutcome>>();
+    setter.setClock(evening(), [answers](forms::ClockOutcome answer) { answers->push_back(answer); });
     ASSERT_TRUE(spinUntil([&] { return standIn->service().calls().size() == 1; }));
     standIn.reset();
 
     ASSERT_TRUE(spinUntil([&] { return !answers->empty(); }));
     ASSERT_EQ(answers->size(), 1u);
-    ASSERT_TRUE(answers->front());
-    EXPECT_TRUE(answers->front()->unknown) << answers->front()->reason.toStdString();
+    EXPECT_EQ(answers->front().kind, forms::ClockOutcome::Kind::NotKnown)
+        << answers->front().reason.toStdString();
 }
 
 TEST_F(TimedatedSetterTest, NoServiceOnTheBusIsARefusal)
@@ -180,10 +197,10 @@ TEST_F(TimedatedSetterTest, NoServiceOnTheBusIsARefusal)
 
     const auto refusal = answerOf(setter, evening());
 
-    ASSERT_TRUE(refusal);
-    EXPECT_FALSE(refusal->unknown);
-    EXPECT_TRUE(refusal->reason.contains("org.freedesktop.DBus.Error.ServiceUnknown"))
-        << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_EQ(refusal.kind, forms::ClockOutcome::Kind::Refused);
+    EXPECT_TRUE(refusal.reason.contains("org.freedesktop.DBus.Error.ServiceUnknown"))
+        << refusal.reason.toStdString();
 }
 
 TEST(TimedatedSetterWithoutBus, SaysTheSystemBusIsNotAvailable)
@@ -196,9 +213,9 @@ TEST(TimedatedSetterWithoutBus, SaysTheSystemBusIsNotAvailable)
 
     const auto refusal = answerOf(setter, { now.addSecs(3600), now });
 
-    ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->reason.startsWith("The system bus is not available: "))
-        << refusal->reason.toStdString();
+    ASSERT_FALSE(refusal.isSet());
+    EXPECT_TRUE(refusal.reason.startsWith("The system bus is not available: "))
+        << refusal.reason.toStdString();
     QDBusConnection::disconnectFromBus("nowhere");
 }
 

@@ -259,7 +259,7 @@ TEST_F(HandlerFailureOfAnyKind, InTheAnswerToSetTimeIsReportedAndTheProgramGoesO
 {
     setter.holdAnswers();
     int answers = 0;
-    runtime.SetTime(clock.now().addSecs(3600), [&](const std::optional<ClockRefusal>&) {
+    runtime.SetTime(clock.now().addSecs(3600), [&](const ClockOutcome&) {
         ++answers;
         CInt(1e9);
     });
@@ -269,7 +269,7 @@ TEST_F(HandlerFailureOfAnyKind, InTheAnswerToSetTimeIsReportedAndTheProgramGoesO
     EXPECT_NE(messages.lines()[0].find("SetTime answer event failed: Overflow"), std::string::npos)
         << messages.lines()[0];
     // Still running: the next request is answered.
-    runtime.SetTime(clock.now().addSecs(60), [&](const std::optional<ClockRefusal>&) { ++answers; });
+    runtime.SetTime(clock.now().addSecs(60), [&](const ClockOutcome&) { ++answers; });
     EXPECT_EQ(answers, 2);
 }
 

@@ -36,12 +36,12 @@ TEST_F(Runtimes, ClockFunctionsReadTheClockEachTime)
 // What the runtime answered: nothing yet, or the setter's answer.
 struct Answers {
     int count = 0;
-    std::optional<ClockRefusal> last;
+    std::optional<ClockOutcome> last;
     ClockSetter::Answer take()
     {
-        return [this](std::optional<ClockRefusal> refusal) {
+        return [this](ClockOutcome outcome) {
             ++count;
-            last = std::move(refusal);
+            last = std::move(outcome);
         };
     }
 };
@@ -56,9 +56,11 @@ class SetTimeFromText : public Runtimes, public testing::WithParamInterface<SetT
 TEST_P(SetTimeFromText, AsksTheSetterForThatTimeOnTheGivenDay)
 {
     Answers answers;
-    runtime.SetTime(QDate(2026, 2, 28), QString::fromLatin1(GetParam().text), answers.take());
+    runtime.SetTime(
+        QDateTime(QDate(2026, 2, 28), QTime(23, 0)), QString::fromLatin1(GetParam().text), answers.take());
     EXPECT_EQ(answers.count, 1);
-    EXPECT_FALSE(answers.last);
+    ASSERT_TRUE(answers.last);
+    EXPECT_TRUE(answers.last->isSet());
     ASSERT_EQ(setter.asked().size(), 1u);
     EXPECT_EQ(setter.asked()[0].wanted, QDateTime(QDate(2026, 2, 28), GetParam().asked));
     EXPECT_EQ(setter.asked()[0].asked, QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)));
@@ -74,14 +76,16 @@ TEST_F(Runtimes, RefusalsComeBackAsTheAnswer)
 {
     Answers answers;
     setter.refuseWith(QStringLiteral("Automatic time synchronization is enabled"));
-    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("7:5:9 PM"), answers.take());
+    runtime.SetTime(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)), QStringLiteral("7:5:9 PM"), answers.take());
     ASSERT_TRUE(answers.last);
+    EXPECT_EQ(answers.last->kind, ClockOutcome::Kind::Refused);
     EXPECT_EQ(answers.last->reason, QStringLiteral("Automatic time synchronization is enabled"));
 
     setter.accept();
-    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("7:5:9 XM"), answers.take());
+    runtime.SetTime(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)), QStringLiteral("7:5:9 XM"), answers.take());
     EXPECT_EQ(answers.count, 2);
     ASSERT_TRUE(answers.last);
+    EXPECT_EQ(answers.last->kind, ClockOutcome::Kind::Refused);
     EXPECT_TRUE(answers.last->reason.contains(QStringLiteral("7:5:9 XM")));
     EXPECT_EQ(setter.requests().size(), 1u); // the unreadable text never reached the system
 }
@@ -91,12 +95,13 @@ TEST_F(Runtimes, ALateAnswerIsPassedOnWhenItComes)
 {
     Answers answers;
     setter.holdAnswers();
-    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("8:0:0 AM"), answers.take());
+    runtime.SetTime(QDateTime(QDate(2026, 3, 1), QTime(7, 5, 9)), QStringLiteral("8:0:0 AM"), answers.take());
     EXPECT_EQ(answers.count, 0);
     clock.advance(3'000);
     setter.answerHeld();
     EXPECT_EQ(answers.count, 1);
-    EXPECT_FALSE(answers.last);
+    ASSERT_TRUE(answers.last);
+    EXPECT_TRUE(answers.last->isSet());
     EXPECT_EQ(clock.now().time(), QTime(8, 0, 3));
 }
 

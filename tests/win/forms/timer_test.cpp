@@ -86,7 +86,8 @@ TEST_F(TimerTicks, SettingTheClockRealignsTheTimers)
     // A slow answer: the timer keeps its alignment until the clock has moved.
     setter.holdAnswers();
     bool set = false;
-    runtime.SetTime(QDate(2026, 3, 1), QStringLiteral("19:0:0"), [&](auto refusal) { set = !refusal; });
+    runtime.SetTime(
+        clock.now(), QStringLiteral("19:0:0"), [&](forms::ClockOutcome outcome) { set = outcome.isSet(); });
     EXPECT_EQ(timer.armedDelay(), 900 + m);
     setter.answerHeld();
     ASSERT_TRUE(set);

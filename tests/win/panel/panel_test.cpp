@@ -254,6 +254,9 @@ TEST_F(Panel, WhileTheAnswerIsAwaitedTheWindowTicksAndNoSecondRequestStarts)
     ASSERT_EQ(setter.asked().size(), 1u);
     EXPECT_EQ(setter.asked()[0].wanted, at(9, 30, 1));
     EXPECT_EQ(setter.asked()[0].asked, at(7, 30, 1));
+    // The reading the row was edited from goes with it: its offset says
+    // which of a repeated hour's times the row means.
+    EXPECT_EQ(setter.asked()[0].shownFrom, at(7, 30, 1));
     EXPECT_FALSE(form().cmdOK.enabled());
     EXPECT_FALSE(form().cmdapply.enabled());
 

@@ -15,19 +15,25 @@ ClockSettimeSetter::ClockSettimeSetter(const Clock& clock, SetRealtimeClock setR
 
 void ClockSettimeSetter::setClock(const ClockRequest& request, Answer answer)
 {
-    answer(setClockNow(request));
+    const auto move = clockMoveOf(request);
+    if (const auto* refusal = std::get_if<ClockOutcome>(&move)) {
+        answer(*refusal);
+        return;
+    }
+    ClockOutcome outcome = moveClock(std::get<ClockMove>(move).microseconds);
+    if (outcome.isSet())
+        outcome.reason = std::get<ClockMove>(move).note;
+    answer(std::move(outcome));
 }
 
-std::optional<ClockRefusal> ClockSettimeSetter::setClockNow(const ClockRequest& request)
+ClockOutcome ClockSettimeSetter::moveClock(std::int64_t microseconds)
 {
-    const auto move = clockMoveOf(request);
-    if (const auto* refusal = std::get_if<ClockRefusal>(&move))
-        return *refusal;
-    const auto now = utcInstantOf(m_clock.now());
-    if (const auto* refusal = std::get_if<ClockRefusal>(&now))
+    const QString by = QStringLiteral("clock_settime");
+    const auto now = instantOfReading(m_clock.now());
+    if (const auto* refusal = std::get_if<ClockOutcome>(&now))
         return *refusal;
 
-    const std::int64_t usec = std::get<UtcInstant>(now).microseconds() + std::get<std::int64_t>(move);
+    const std::int64_t usec = std::get<UtcInstant>(now).microseconds() + microseconds;
     timespec ts {};
     ts.tv_sec = static_cast<std::time_t>(usec / 1'000'000);
     ts.tv_nsec = static_cast<long>(usec % 1'000'000) * 1'000;
@@ -38,11 +44,11 @@ std::optional<ClockRefusal> ClockSettimeSetter::setClockNow(const ClockRequest& 
 
     errno = 0;
     if (m_setRealtimeClock(CLOCK_REALTIME, &ts) == 0)
-        return std::nullopt;
+        return ClockOutcome::set();
     const int error = errno;
     if (error == 0)
-        return ClockRefusal { QStringLiteral("The clock was not set (no reason given)") };
-    return ClockRefusal { QString::fromLocal8Bit(std::strerror(error)) };
+        return ClockOutcome::refused(QStringLiteral("The clock was not set (no reason given)"), by);
+    return ClockOutcome::refused(QString::fromLocal8Bit(std::strerror(error)), by);
 }
 
 }

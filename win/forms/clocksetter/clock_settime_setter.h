@@ -13,6 +13,7 @@
 
 #include "forms/systemclock.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace forms {
@@ -24,8 +25,8 @@ public:
     ClockSettimeSetter(const Clock& clock, SetRealtimeClock setRealtimeClock);
 
     void setClock(const ClockRequest& request, Answer answer) override;
-    // The same, the answer returned.
-    std::optional<ClockRefusal> setClockNow(const ClockRequest& request);
+    // Moves the clock from its reading now; the outcome returned.
+    ClockOutcome moveClock(std::int64_t microseconds);
 
 private:
     const Clock& m_clock;

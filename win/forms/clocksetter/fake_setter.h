@@ -38,11 +38,13 @@ public:
             act(request, answer);
     }
 
+    // Refuses (or, with `unknown`, leaves it not known) from now on.
     void refuseWith(QString reason, bool unknown = false)
     {
-        m_refusal = ClockRefusal { std::move(reason), unknown };
+        m_outcome = unknown ? ClockOutcome::notKnown(std::move(reason), QStringLiteral("the fake"))
+                            : ClockOutcome::refused(std::move(reason), QStringLiteral("the fake"));
     }
-    void accept() { m_refusal.reset(); }
+    void accept() { m_outcome = ClockOutcome::set(); }
 
     // From now on answers wait for answerHeld().
     void holdAnswers() { m_holding = true; }
@@ -63,13 +65,13 @@ public:
 private:
     void act(const ClockRequest& request, const Answer& answer)
     {
-        if (!m_refusal && m_clock)
+        if (m_outcome.isSet() && m_clock)
             m_clock->advance(request.asked.msecsTo(request.wanted));
-        answer(m_refusal);
+        answer(m_outcome);
     }
 
     FakeClock* m_clock;
-    std::optional<ClockRefusal> m_refusal;
+    ClockOutcome m_outcome;
     bool m_holding = false;
     std::vector<std::pair<ClockRequest, Answer>> m_held;
     std::vector<QTime> m_requests;

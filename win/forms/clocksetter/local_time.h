@@ -1,18 +1,26 @@
 #pragma once
 
-// forms::utcInstantOf — the instant at which the local clock (TZ, as tzset()
-// reads it) shows a given date and time of day, for the setters.
+// Local date-times and the instants they stand for, for the setters. The
+// local zone is TZ as tzset() reads it, asked afresh at every call.
+//
+// forms::utcInstantOf — the first instant at which the local clock shows a
+// date and time of day; a time the clocks jump over (the start of daylight
+// saving time) is refused with a reason that names the gap.
 //
 //     auto instant = forms::utcInstantOf(date, time);
-//     if (auto* refusal = std::get_if<forms::ClockRefusal>(&instant)) ...
-//     std::int64_t usec = std::get<forms::UtcInstant>(instant).microseconds();
+//     if (auto* refusal = std::get_if<forms::ClockOutcome>(&instant)) ...
 //
-// A local time that the clocks jump over (the start of daylight saving time)
-// is refused with a reason rather than shifted; a local time that occurs twice
-// (the end of daylight saving time) gives the first occurrence.
+// forms::instantOfReading — the instant of a clock reading: exact where the
+// reading carries its offset, else the first occurrence of its fields.
 //
-// forms::clockMoveOf — how far a request moves the clock, in microseconds:
-// the instant of `wanted` less the instant of `asked`.
+// forms::instantOfRow — the instant a row of local fields stands for when it
+// was edited from the reading `shownFrom`: the fields at the reading's
+// offset where the zone has that offset then; else their one occurrence; of
+// two (the repeated hour) the one nearer to the reading. A zone that no
+// longer gives the reading its offset changed under the edit: refused.
+//
+// forms::clockMoveOf — a request's move of the clock, computed once: the
+// instant of its row less the instant of `asked`.
 
 #include "forms/systemclock.h"
 
@@ -32,9 +40,24 @@ struct UtcInstant {
     bool operator==(const UtcInstant&) const = default;
 };
 
-std::variant<UtcInstant, ClockRefusal> utcInstantOf(QDate date, QTime timeOfDay);
-std::variant<UtcInstant, ClockRefusal> utcInstantOf(const QDateTime& local);
+// A row resolved to its instant. `note` is set where the row's time of day
+// occurs twice and the edit moved it: it says which of the two was taken.
+struct RowInstant {
+    UtcInstant instant;
+    QString note;
+};
 
-std::variant<std::int64_t, ClockRefusal> clockMoveOf(const ClockRequest& request);
+struct ClockMove {
+    std::int64_t microseconds = 0;
+    QString note;
+};
+
+std::variant<UtcInstant, ClockOutcome> utcInstantOf(QDate date, QTime timeOfDay);
+std::variant<UtcInstant, ClockOutcome> instantOfReading(const QDateTime& reading);
+std::variant<RowInstant, ClockOutcome> instantOfRow(QDate date, QTime timeOfDay, const QDateTime& shownFrom);
+std::variant<ClockMove, ClockOutcome> clockMoveOf(const ClockRequest& request);
+
+// Who refuses what is found wrong before anyone is asked.
+QString thisProgram();
 
 }

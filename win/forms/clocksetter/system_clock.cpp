@@ -20,7 +20,9 @@ QDateTime SystemClock::now() const
     // A leap second shows as :60; hold it at :59 rather than make an invalid time.
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
     const QTime time(local.tm_hour, local.tm_min, second, static_cast<int>(ts.tv_nsec / 1'000'000));
-    return QDateTime(date, time, Qt::LocalTime);
+    // With the offset in force then, the reading names one instant, also
+    // in the hour that the end of daylight saving time repeats.
+    return QDateTime(date, time, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
 }
 
 }

@@ -2,61 +2,124 @@
 
 #include "forms/clocksetter/local_time.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusError>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 
 namespace forms {
 
+namespace {
+
+    // No bus runs there: nothing could offer a time service.
+    bool noBusRuns(const QDBusError& error)
+    {
+        return error.name() == QLatin1String("org.freedesktop.DBus.Error.FileNotFound")
+            || error.name() == QLatin1String("org.freedesktop.DBus.Error.NoServer");
+    }
+
+    // The bus itself says nobody owns the name and nothing can be started for it.
+    bool noTimeService(const QDBusMessage& reply)
+    {
+        return reply.type() == QDBusMessage::ErrorMessage && !reply.service().startsWith(QLatin1Char(':'))
+            && (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+                || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
+    }
+
+}
+
+SystemSetter::SystemSetter(
+    const Clock& clock, Connect connect, SetRealtimeClock setRealtimeClock, int replyTimeoutMs)
+    : m_connect(std::move(connect))
+    , m_replyTimeoutMs(replyTimeoutMs)
+    , m_direct(clock, setRealtimeClock)
+{
+}
+
 SystemSetter::SystemSetter(
     const Clock& clock, QDBusConnection bus, SetRealtimeClock setRealtimeClock, int replyTimeoutMs)
-    : m_bus(bus)
-    , m_timedated(bus, replyTimeoutMs)
-    , m_direct(clock, setRealtimeClock)
+    : SystemSetter(
+        clock, [bus] { return bus; }, setRealtimeClock, replyTimeoutMs)
 {
 }
 
 std::unique_ptr<SystemSetter> SystemSetter::forThisMachine(const Clock& clock)
 {
-    return std::make_unique<SystemSetter>(clock, QDBusConnection::systemBus(), &::clock_settime);
+    // A connection of its own under a fresh name each time: Qt's shared
+    // system bus connection is never made again once lost.
+    auto connect = [generation = 0]() mutable {
+        if (generation > 0)
+            QDBusConnection::disconnectFromBus(QStringLiteral("clock-system-bus-%1").arg(generation));
+        ++generation;
+        return QDBusConnection::connectToBus(
+            QDBusConnection::SystemBus, QStringLiteral("clock-system-bus-%1").arg(generation));
+    };
+    auto setter = std::make_unique<SystemSetter>(clock, std::move(connect), &::clock_settime);
+    // Made now, while nothing waits on it.
+    setter->connection();
+    return setter;
 }
 
-std::optional<QString> SystemSetter::whyNoTimeService() const
+QDBusConnection SystemSetter::connection()
 {
-    if (!m_bus.isConnected() || !m_bus.interface())
-        return QStringLiteral("the system bus is not available (%1)").arg(m_bus.lastError().message());
+    if (!m_bus || !m_bus->isConnected())
+        m_bus = m_connect();
+    return *m_bus;
+}
 
-    const QString name = TimedatedSetter::serviceName();
-    const QDBusReply<bool> registered = m_bus.interface()->isServiceRegistered(name);
-    if (registered.isValid() && registered.value())
-        return std::nullopt;
-    const QDBusReply<QStringList> activatable = m_bus.interface()->activatableServiceNames();
-    if (activatable.isValid() && activatable.value().contains(name))
-        return std::nullopt;
-    return QStringLiteral("%1 is not on the system bus").arg(name);
+void SystemSetter::setDirectly(
+    std::int64_t microseconds, const QString& note, const QString& why, const Answer& answer)
+{
+    ClockOutcome outcome = m_direct.moveClock(microseconds);
+    if (outcome.isSet()) {
+        outcome.reason = note;
+    } else {
+        outcome.reason = QStringLiteral("No time service: %1. Setting the clock directly failed: %2")
+                             .arg(why, outcome.reason);
+    }
+    answer(std::move(outcome));
 }
 
 void SystemSetter::setClock(const ClockRequest& request, Answer answer)
 {
-    // A time that does not exist is refused the same way by either path.
-    const auto move = clockMoveOf(request);
-    if (const auto* refusal = std::get_if<ClockRefusal>(&move)) {
+    // Worked out once, here: a time that does not exist is refused the same
+    // way by either path, and both move the clock alike.
+    const auto computed = clockMoveOf(request);
+    if (const auto* refusal = std::get_if<ClockOutcome>(&computed)) {
         answer(*refusal);
         return;
     }
+    const ClockMove move = std::get<ClockMove>(computed);
 
-    const std::optional<QString> noTimeService = whyNoTimeService();
-    if (!noTimeService) {
-        m_timedated.setClock(request, std::move(answer));
+    const QDBusConnection bus = connection();
+    if (!bus.isConnected()) {
+        const QDBusError error = bus.lastError();
+        const QString why = QStringLiteral("the system bus is not available: %1")
+                                .arg(TimedatedSetter::describe(error.message(), error.name()));
+        if (noBusRuns(error))
+            setDirectly(move.microseconds, move.note, why, answer);
+        else
+            answer(
+                ClockOutcome::refused(why.left(1).toUpper() + why.mid(1), QStringLiteral("the system bus")));
         return;
     }
 
-    auto refusal = m_direct.setClockNow(request);
-    if (refusal) {
-        refusal->reason = QStringLiteral("No time service: %1. Setting the clock directly failed: %2")
-                              .arg(*noTimeService, refusal->reason);
-    }
-    answer(refusal);
+    const QDBusMessage call = TimedatedSetter::setTimeCall(move.microseconds);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, m_replyTimeoutMs), m_context.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [this, move, answer = std::move(answer)](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusMessage reply = finished->reply();
+            if (noTimeService(reply)) {
+                setDirectly(move.microseconds, move.note,
+                    QStringLiteral("%1 is not on the system bus").arg(TimedatedSetter::serviceName()),
+                    answer);
+                return;
+            }
+            ClockOutcome outcome = TimedatedSetter::outcomeOf(reply);
+            if (outcome.isSet())
+                outcome.reason = move.note;
+            answer(std::move(outcome));
+        });
 }
 
 }

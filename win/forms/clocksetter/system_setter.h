@@ -1,11 +1,16 @@
 #pragma once
 
 // forms::SystemSetter — the ClockSetter the window program uses. It asks
-// systemd-timedated (TimedatedSetter) when org.freedesktop.timedate1 is on the
-// bus or can be started there, and otherwise sets the clock itself
-// (ClockSettimeSetter). The refusal is the one of the way tried; when there is
-// no time service and the direct way fails, the reason says both. The answer
-// comes as the way tried gives it: timedated's from the event loop.
+// systemd-timedated (TimedatedSetter) and sets the clock itself
+// (ClockSettimeSetter) only where the bus says there is no time service: the
+// bus answers SetTime with ServiceUnknown (timedated neither runs nor can be
+// started), or no bus runs at all (its socket is missing or refuses). A call
+// that times out or a connection that is lost or stalls never leads there:
+// its error is the answer, and nothing is set. Nothing waits on the bus: the
+// one call is asynchronous and the answer comes from the event loop. The move
+// of the clock is worked out once, when asked, whichever way sets it.
+//
+// A connection that was lost is made again at the next request.
 //
 //     forms::SystemClock clock;
 //     auto setter = forms::SystemSetter::forThisMachine(clock);  // system bus, ::clock_settime
@@ -19,13 +24,21 @@
 #include "forms/systemclock.h"
 
 #include <QDBusConnection>
+#include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace forms {
 
 class SystemSetter final : public ClockSetter {
 public:
+    // Makes a connection to the bus; called again when the last one was lost.
+    using Connect = std::function<QDBusConnection()>;
+
+    SystemSetter(const Clock& clock, Connect connect, SetRealtimeClock setRealtimeClock,
+        int replyTimeoutMs = TimedatedSetter::noReplyTimeout);
+    // One connection, never made again.
     SystemSetter(const Clock& clock, QDBusConnection bus, SetRealtimeClock setRealtimeClock,
         int replyTimeoutMs = TimedatedSetter::noReplyTimeout);
 
@@ -35,12 +48,17 @@ public:
     void setClock(const ClockRequest& request, Answer answer) override;
 
 private:
-    // Empty when timedated can be asked; otherwise why not.
-    std::optional<QString> whyNoTimeService() const;
+    QDBusConnection connection();
+    // Sets the clock itself; `why` says why there is no time service.
+    void setDirectly(
+        std::int64_t microseconds, const QString& note, const QString& why, const Answer& answer);
 
-    QDBusConnection m_bus;
-    TimedatedSetter m_timedated;
+    Connect m_connect;
+    std::optional<QDBusConnection> m_bus;
+    int m_replyTimeoutMs;
     ClockSettimeSetter m_direct;
+    // Late answers die with the setter.
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
 }

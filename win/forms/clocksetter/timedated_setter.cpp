@@ -10,16 +10,7 @@ namespace forms {
 
 namespace {
 
-    QString describe(const QString& message, const QString& errorName)
-    {
-        if (message.isEmpty())
-            return errorName;
-        if (errorName.isEmpty())
-            return message;
-        return QStringLiteral("%1 (%2)").arg(message, errorName);
-    }
-
-    // Errors that say no reply came, not that timedated refused.
+    // Errors that say no reply came.
     bool noReply(const QString& errorName)
     {
         return errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply")
@@ -28,15 +19,12 @@ namespace {
             || errorName == QLatin1String("org.freedesktop.DBus.Error.Disconnected");
     }
 
-    std::optional<ClockRefusal> answerOf(const QDBusMessage& reply)
-    {
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return std::nullopt;
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            return ClockRefusal { describe(reply.errorMessage(), reply.errorName()),
-                noReply(reply.errorName()) };
-        return ClockRefusal { QStringLiteral("No reply from %1").arg(TimedatedSetter::serviceName()), true };
-    }
+    // A unique connection name (":1.42") is a peer on the bus: here, the
+    // one that owns timedated's name. The bus signs as org.freedesktop.DBus;
+    // errors libdbus makes up at our own end carry no sender.
+    bool fromAPeer(const QString& sender) { return sender.startsWith(QLatin1Char(':')); }
+
+    QString theBus() { return QStringLiteral("the system bus"); }
 
 }
 
@@ -48,32 +36,78 @@ TimedatedSetter::TimedatedSetter(QDBusConnection bus, int replyTimeoutMs)
 
 QString TimedatedSetter::serviceName() { return QStringLiteral("org.freedesktop.timedate1"); }
 
-void TimedatedSetter::setClock(const ClockRequest& request, Answer answer)
+QString TimedatedSetter::describe(const QString& message, const QString& errorName)
 {
-    const auto move = clockMoveOf(request);
-    if (const auto* refusal = std::get_if<ClockRefusal>(&move)) {
-        answer(*refusal);
-        return;
-    }
+    if (message.isEmpty())
+        return errorName.isEmpty() ? QStringLiteral("no reason given") : errorName;
+    if (errorName.isEmpty())
+        return message;
+    return QStringLiteral("%1 (%2)").arg(message, errorName);
+}
 
-    if (!m_bus.isConnected()) {
-        const QDBusError error = m_bus.lastError();
-        answer(ClockRefusal { QStringLiteral("The system bus is not available: %1")
-                                  .arg(describe(error.message(), error.name())) });
-        return;
-    }
+ClockOutcome TimedatedSetter::outcomeOf(const QDBusMessage& reply)
+{
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return ClockOutcome::set();
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return ClockOutcome::notKnown(QStringLiteral("No reply from %1").arg(serviceName()), theBus());
 
+    const QString reason = describe(reply.errorMessage(), reply.errorName());
+    if (fromAPeer(reply.service())) {
+        if (noReply(reply.errorName())) {
+            return ClockOutcome::refused(
+                QStringLiteral("Authorization took too long: %1 stopped waiting for it: %2")
+                    .arg(serviceName(), reason),
+                serviceName());
+        }
+        return ClockOutcome::refused(reason, serviceName());
+    }
+    if (noReply(reply.errorName()))
+        return ClockOutcome::notKnown(reason, theBus());
+    return ClockOutcome::refused(reason, theBus());
+}
+
+QDBusMessage TimedatedSetter::setTimeCall(std::int64_t microseconds)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName(),
         QStringLiteral("/org/freedesktop/timedate1"), serviceName(), QStringLiteral("SetTime"));
     const bool relative = true;
     const bool interactive = true;
-    call << qlonglong(std::get<std::int64_t>(move)) << relative << interactive;
+    call << qlonglong(microseconds) << relative << interactive;
+    return call;
+}
 
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_replyTimeoutMs));
+void TimedatedSetter::moveClock(
+    const QDBusConnection& bus, std::int64_t microseconds, int replyTimeoutMs, Answer answer)
+{
+    if (!bus.isConnected()) {
+        const QDBusError error = bus.lastError();
+        answer(ClockOutcome::refused(QStringLiteral("The system bus is not available: %1")
+                                         .arg(describe(error.message(), error.name())),
+            theBus()));
+        return;
+    }
+
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(setTimeCall(microseconds), replyTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
         [answer = std::move(answer)](QDBusPendingCallWatcher* finished) {
             finished->deleteLater();
-            answer(answerOf(finished->reply()));
+            answer(outcomeOf(finished->reply()));
+        });
+}
+
+void TimedatedSetter::setClock(const ClockRequest& request, Answer answer)
+{
+    const auto move = clockMoveOf(request);
+    if (const auto* refusal = std::get_if<ClockOutcome>(&move)) {
+        answer(*refusal);
+        return;
+    }
+    moveClock(m_bus, std::get<ClockMove>(move).microseconds, m_replyTimeoutMs,
+        [answer = std::move(answer), note = std::get<ClockMove>(move).note](ClockOutcome outcome) {
+            if (outcome.isSet())
+                outcome.reason = note;
+            answer(std::move(outcome));
         });
 }
 

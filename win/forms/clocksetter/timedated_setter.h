@@ -10,18 +10,26 @@
 // The call does not block: the answer comes from the event loop when
 // timedated replies. polkit may ask the user to authorise and nothing bounds
 // how long that takes, so by default no reply timeout applies; a bus that
-// loses timedated answers with an error then. A D-Bus error comes back as
-// the refusal, "<message> (<error name>)"; an error that means no reply came
-// is marked unknown, since timedated may still set the clock.
+// loses timedated answers with an error then.
 //
-//     forms::TimedatedSetter setter(clock, QDBusConnection::systemBus());
-//     setter.setClock({ wanted, clock.now() }, [](auto refusal) { ... });
+// Who sent an error decides what it means. One from timedated itself is a
+// refusal, also its NoReply (it gave up waiting for polkit: authorisation
+// took too long). A NoReply, time-out or disconnection from the bus or from
+// our own end leaves it not known, since timedated may still act. Other
+// errors from the bus are refusals: the call never reached timedated.
+// Reasons read "<message> (<error name>)".
+//
+//     forms::TimedatedSetter setter(QDBusConnection::systemBus());
+//     setter.setClock({ wanted, clock.now() }, [](forms::ClockOutcome outcome) { ... });
 
 #include "forms/systemclock.h"
 
 #include <QDBusConnection>
 
+#include <cstdint>
 #include <limits>
+
+class QDBusMessage;
 
 namespace forms {
 
@@ -34,7 +42,18 @@ public:
 
     void setClock(const ClockRequest& request, Answer answer) override;
 
+    // Asks timedated on `bus` to move the clock by `microseconds`.
+    static void moveClock(
+        const QDBusConnection& bus, std::int64_t microseconds, int replyTimeoutMs, Answer answer);
+
+    // The SetTime call that moves the clock by `microseconds`.
+    static QDBusMessage setTimeCall(std::int64_t microseconds);
+    // What a reply to SetTime means.
+    static ClockOutcome outcomeOf(const QDBusMessage& reply);
+
     static QString serviceName();
+    // "<message> (<error name>)", either alone where the other is empty.
+    static QString describe(const QString& message, const QString& errorName);
 
 private:
     QDBusConnection m_bus;
