@@ -225,8 +225,10 @@ TEST_F(Menus, ShortcutsUnderADisabledMenuDoNothing)
         EXPECT_TRUE(form().mnuanl.checked());
         EXPECT_TRUE(form().mnumodal2.checked());
     }
+    // Escape is the panel's Cancel, so it is the one key that closes it.
     press(Qt::Key_Escape);
-    EXPECT_TRUE(form().frSettings.visible());
+    EXPECT_FALSE(form().frSettings.visible());
+    EXPECT_TRUE(form().mnusettings.enabled());
 }
 
 // A right press pops up the Settings menu when it lands on the window itself.
