@@ -32,12 +32,25 @@ bool stdin_key_waiting()
 int stdin_take_key()
 {
     auto const keys = key_by_key();
-    unsigned char byte = 0;
-    ssize_t got;
-    do
-        got = read(STDIN_FILENO, &byte, 1);
-    while (got < 0 && errno == EINTR);
-    return got == 1 ? byte : EOF;
+    for (;;) {
+        // Ctrl+Z and the rest are acted on while waiting.
+        if (keys.value) {
+            pollfd waits[2] = { { STDIN_FILENO, POLLIN, 0 }, { keys.value->redraw_fd(), POLLIN, 0 } };
+            if (poll(waits, 2, -1) < 0 && errno != EINTR)
+                return EOF;
+            if (waits[1].revents || waits[0].revents == 0) {
+                keys.value->take_redraw();
+                continue;
+            }
+        }
+        unsigned char byte = 0;
+        ssize_t const got = read(STDIN_FILENO, &byte, 1);
+        if (got == 1)
+            return byte;
+        if (got < 0 && errno == EINTR)
+            continue;
+        return EOF;
+    }
 }
 
 }

@@ -291,14 +291,20 @@ int TerminalDisplay::take_key()
     }
     unsigned char byte = 0;
     for (;;) {
-        ssize_t const got = ::read(m_input_fd, &byte, 1);
-        if (got == 1)
-            return byte;
-        if (got < 0 && errno == EINTR) {
+        // The signals' wake-ups are acted on while waiting (Ctrl+Z, a resize).
+        pollfd waits[2] = { { m_input_fd, POLLIN, 0 }, { m_session->redraw_fd(), POLLIN, 0 } };
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            return key_end_of_input;
+        if (waits[1].revents || (waits[0].revents == 0)) {
             if (m_session->take_redraw())
                 redraw_all();
             continue;
         }
+        ssize_t const got = ::read(m_input_fd, &byte, 1);
+        if (got == 1)
+            return byte;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
         return key_end_of_input;
     }
 }

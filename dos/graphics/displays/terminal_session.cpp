@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <pthread.h>
 #include <termios.h>
@@ -16,159 +17,163 @@ namespace graphics::displays {
 
 namespace {
 
-    void on_terminating_signal(int);
-    void on_suspend(int);
-    void on_continue(int);
-    void on_resize(int);
+    void on_terminating_signal(int, siginfo_t*, void*);
+    void on_wake(int);
 
-    struct Handled {
-        int signal_number;
-        void (*handler)(int);
-        unsigned flags; // SA_RESETHAND is the sign bit
-    };
+    // The signals whose default action ends the process; their handler
+    // gives the terminal back and raises them again.
+    constexpr std::array<int, 21> terminating_signals { SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT,
+        SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+        SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR };
+    // Those a fault in the program raises; after a real one the previous
+    // handler gets it back, so a sanitizer still reports it.
+    constexpr std::array<int, 6> fault_signals { SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV, SIGSYS };
+    // Those the loop acts on.
+    constexpr std::array<int, 3> wake_signals { SIGTSTP, SIGCONT, SIGWINCH };
 
-    // Every signal the session acts on. The terminating ones reset to their
-    // default action as they are caught, so raising them again ends the
-    // process; the others restart interrupted writes.
-    constexpr std::array<Handled, 8> handled_signals { {
-        { SIGINT, on_terminating_signal, SA_RESETHAND },
-        { SIGTERM, on_terminating_signal, SA_RESETHAND },
-        { SIGHUP, on_terminating_signal, SA_RESETHAND },
-        { SIGQUIT, on_terminating_signal, SA_RESETHAND },
-        { SIGABRT, on_terminating_signal, SA_RESETHAND },
-        { SIGTSTP, on_suspend, SA_RESTART },
-        { SIGCONT, on_continue, SA_RESTART },
-        { SIGWINCH, on_resize, SA_RESTART },
-    } };
+    bool is_fault(int signal_number)
+    {
+        for (int const fault : fault_signals)
+            if (fault == signal_number)
+                return true;
+        return false;
+    }
 
-    // What the handlers need to give the terminal back and take it again. A
-    // signal can come at any moment, so this is plain data set up before the
-    // handlers go in.
+    // Room for every signal number there is, real-time ones included.
+    constexpr std::size_t max_signals = 65;
+
+    // What the handlers and the loop need to give the terminal back and
+    // take it again. A signal can come at any moment, so this is plain data
+    // set up before the handlers go in.
     struct SessionState {
         volatile std::sig_atomic_t open = 0; // a session exists
         volatile std::sig_atomic_t taken = 0; // the terminal is in its modes now
         volatile std::sig_atomic_t redraw = 0;
+        volatile std::sig_atomic_t suspend = 0; // Ctrl+Z came
+        volatile std::sig_atomic_t continued = 0; // SIGCONT came
         int input_fd = -1;
         int output_fd = -1;
         bool full_screen = false;
         bool have_modes = false;
         termios saved_modes {};
         termios key_modes {};
-        std::array<char, 256> restore {};
-        std::size_t restore_length = 0;
+        std::array<char, 256> extra {};
+        std::size_t extra_length = 0;
         int wake_write = -1;
-        std::array<struct sigaction, handled_signals.size()> previous {};
-        std::array<bool, handled_signals.size()> installed {};
+        std::array<struct sigaction, max_signals> previous {};
+        std::array<bool, max_signals> installed {};
+        std::terminate_handler previous_terminate = nullptr;
     };
 
     SessionState g_session;
 
-    // Async-signal-safe, like everything the handlers call.
-    void give_back()
+    // Every signal the session handles, in a set.
+    sigset_t handled_set()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int const signal_number : terminating_signals)
+            sigaddset(&set, signal_number);
+        for (int const signal_number : fault_signals)
+            sigaddset(&set, signal_number);
+        for (int const signal_number : wake_signals)
+            sigaddset(&set, signal_number);
+        for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+            sigaddset(&set, signal_number);
+        return set;
+    }
+
+    // Async-signal-safe, like everything the handlers call. The caller has
+    // SIGTTOU blocked: the shell may have taken the terminal already (the
+    // program's wrapping shell stopped at once on Ctrl+Z), and setting the
+    // modes from the background must not stop the process halfway.
+    void give_back(std::string_view tail)
     {
         if (!g_session.taken)
             return;
         g_session.taken = 0;
-        if (g_session.full_screen)
-            write_fully(g_session.output_fd, g_session.restore.data(), g_session.restore_length);
+        if (g_session.full_screen) {
+            write_fully(g_session.output_fd, g_session.extra.data(), g_session.extra_length);
+            write_fully(g_session.output_fd, tail.data(), tail.size());
+        }
         if (g_session.have_modes)
-            ::tcsetattr(g_session.input_fd, TCSANOW, &g_session.saved_modes);
+            while (::tcsetattr(g_session.input_fd, TCSANOW, &g_session.saved_modes) != 0 && errno == EINTR) {
+            }
     }
 
-    void request_redraw()
+    void wake()
     {
-        g_session.redraw = 1;
         char const byte = 1;
         [[maybe_unused]] auto const ignored = ::write(g_session.wake_write, &byte, 1);
     }
 
-    // The modes first: a process continued in the background is stopped
-    // there (SIGTTOU) until it is in the foreground again, before it writes.
-    void take_again()
-    {
-        if (!g_session.open)
-            return;
-        if (g_session.have_modes)
-            ::tcsetattr(g_session.input_fd, TCSANOW, &g_session.key_modes);
-        if (g_session.full_screen)
-            write_fully(g_session.output_fd, enter_sequence.data(), enter_sequence.size());
-        g_session.taken = 1;
-        request_redraw();
-    }
-
-    void on_terminating_signal(int signal_number)
+    void on_terminating_signal(int signal_number, siginfo_t* info, void*)
     {
         int const saved_errno = errno;
-        give_back();
+        give_back(restore_sequence);
         errno = saved_errno;
+        auto const index = static_cast<std::size_t>(signal_number);
+        if (is_fault(signal_number) && info && info->si_code > 0) {
+            // A fault of the program's own: the instruction runs again on
+            // return and faults under the action it had before.
+            ::sigaction(signal_number, &g_session.previous[index], nullptr);
+            return;
+        }
         // SA_RESETHAND has put the default action back; the raised signal is
         // delivered when this handler returns.
         ::raise(signal_number);
     }
 
-    sigset_t handled_set()
+    void on_wake(int signal_number)
     {
-        sigset_t set;
-        sigemptyset(&set);
-        for (auto const& handled : handled_signals)
-            sigaddset(&set, handled.signal_number);
-        return set;
+        int const saved_errno = errno;
+        if (signal_number == SIGTSTP)
+            g_session.suspend = 1;
+        else if (signal_number == SIGCONT)
+            g_session.continued = 1;
+        else
+            g_session.redraw = 1;
+        wake();
+        errno = saved_errno;
     }
 
-    // One handler at a time: none sees another's work half done.
-    void install(std::size_t index)
+    // No handler sees another's work half done, nor the loop's: the handled
+    // signals wait while one runs, and SIGTTOU cannot stop a give-back.
+    void install(int signal_number)
     {
+        bool const wakes = signal_number == SIGTSTP || signal_number == SIGCONT || signal_number == SIGWINCH;
         struct sigaction action { };
-        action.sa_handler = handled_signals[index].handler;
         action.sa_mask = handled_set();
-        action.sa_flags = static_cast<int>(handled_signals[index].flags);
-        ::sigaction(handled_signals[index].signal_number, &action, nullptr);
+        sigaddset(&action.sa_mask, SIGTTOU);
+        if (wakes) {
+            action.sa_handler = on_wake;
+            action.sa_flags = SA_RESTART;
+        } else {
+            action.sa_sigaction = on_terminating_signal;
+            action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        }
+        ::sigaction(signal_number, &action, nullptr);
     }
 
-    void on_suspend(int)
+    void give_back_at_exit()
     {
-        int const saved_errno = errno;
-        give_back();
-        // Stop the way the default action would: the stop happens when the
-        // signal, raised again without this handler, is unblocked.
-        struct sigaction stop { };
-        stop.sa_handler = SIG_DFL;
-        sigemptyset(&stop.sa_mask);
-        ::sigaction(SIGTSTP, &stop, nullptr);
-        ::raise(SIGTSTP);
-        sigset_t suspend;
-        sigemptyset(&suspend);
-        sigaddset(&suspend, SIGTSTP);
-        sigset_t during;
-        ::pthread_sigmask(SIG_UNBLOCK, &suspend, &during);
-        // Continued (or never stopped: an orphaned process group ignores
-        // the stop). SIGCONT's handler may have taken the terminal already.
-        ::pthread_sigmask(SIG_SETMASK, &during, nullptr);
-        for (std::size_t i = 0; i < handled_signals.size(); ++i)
-            if (handled_signals[i].signal_number == SIGTSTP)
-                install(i);
-        if (!g_session.taken)
-            take_again();
-        errno = saved_errno;
+        sigset_t blocked = handled_set();
+        sigaddset(&blocked, SIGTTOU);
+        sigset_t old;
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &old);
+        give_back(restore_sequence);
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
 
-    // Also after SIGSTOP, where nothing was given back but the shell has put
-    // its own modes in meanwhile and may have written on the picture.
-    void on_continue(int)
+    // An uncaught exception: the terminal first, so the message that
+    // follows stays on the screen.
+    void give_back_at_terminate()
     {
-        int const saved_errno = errno;
-        take_again();
-        errno = saved_errno;
+        give_back_at_exit();
+        if (g_session.previous_terminate)
+            g_session.previous_terminate();
+        std::abort();
     }
-
-    void on_resize(int)
-    {
-        int const saved_errno = errno;
-        request_redraw();
-        errno = saved_errno;
-    }
-
-    void give_back_at_exit() { give_back(); }
 
     // A descriptor of the session's own never takes the number of a closed
     // standard stream, which would then be read or written as that stream.
@@ -181,28 +186,25 @@ namespace {
         return moved;
     }
 
-    bool fits_restore(std::string_view extra)
-    {
-        return extra.size() + restore_sequence.size() <= g_session.restore.size();
-    }
+    bool fits_extra(std::string_view extra) { return extra.size() <= g_session.extra.size(); }
 
     // With the handled signals blocked.
-    void store_restore(std::string_view extra)
+    void store_extra(std::string_view extra)
     {
         if (!extra.empty()) // an empty view may have no data at all
-            std::memcpy(g_session.restore.data(), extra.data(), extra.size());
-        std::memcpy(
-            g_session.restore.data() + extra.size(), restore_sequence.data(), restore_sequence.size());
-        g_session.restore_length = extra.size() + restore_sequence.size();
+            std::memcpy(g_session.extra.data(), extra.data(), extra.size());
+        g_session.extra_length = extra.size();
     }
 
     // Blocks the handled signals for its lifetime, so a handler never sees
-    // the state half made or half undone.
+    // the state half made or half undone; SIGTTOU too when asked.
     class SignalsHeld {
     public:
-        SignalsHeld()
+        explicit SignalsHeld(bool with_ttou = false)
         {
-            sigset_t const blocked = handled_set();
+            sigset_t blocked = handled_set();
+            if (with_ttou)
+                sigaddset(&blocked, SIGTTOU);
             ::pthread_sigmask(SIG_BLOCK, &blocked, &m_old);
         }
         ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
@@ -212,6 +214,42 @@ namespace {
     private:
         sigset_t m_old;
     };
+
+    // The modes first: a process in the background is stopped there
+    // (SIGTTOU, to its whole job) until it is in the foreground again, before
+    // it writes; it does not spin.
+    void take_again()
+    {
+        SignalsHeld const held;
+        if (!g_session.open)
+            return;
+        if (g_session.have_modes)
+            while (::tcsetattr(g_session.input_fd, TCSANOW, &g_session.key_modes) != 0 && errno == EINTR) { }
+        if (g_session.full_screen)
+            write_fully(g_session.output_fd, enter_sequence.data(), enter_sequence.size());
+        g_session.taken = 1;
+        g_session.redraw = 1;
+    }
+
+    // Ctrl+Z: the terminal back, then the stop SIGTSTP's default action
+    // makes; on from here when continued.
+    void suspend()
+    {
+        {
+            SignalsHeld const held(true);
+            give_back(suspend_sequence);
+        }
+        struct sigaction stop { };
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        struct sigaction mine { };
+        ::sigaction(SIGTSTP, &stop, &mine);
+        ::raise(SIGTSTP);
+        ::sigaction(SIGTSTP, &mine, nullptr);
+        // Continued, or never stopped (an orphaned job ignores the stop):
+        // the terminal is taken again either way.
+        g_session.continued = 1;
+    }
 
 }
 
@@ -227,7 +265,7 @@ Opened<TerminalSession> TerminalSession::start(
 {
     if (g_session.open)
         return { nullptr, "the terminal is already in use by this program" };
-    if (!fits_restore(extra_restore))
+    if (!fits_extra(extra_restore))
         return { nullptr, "the terminal's restore sequence is too long" };
 
     int pipe_fds[2];
@@ -247,12 +285,15 @@ Opened<TerminalSession> TerminalSession::start(
     session->m_wake_read = pipe_fds[0];
 
     SignalsHeld const held;
+    sigset_t const handled = handled_set();
     g_session.input_fd = input_fd;
     g_session.output_fd = output_fd;
     g_session.full_screen = full_screen;
     g_session.wake_write = pipe_fds[1];
     g_session.redraw = 0;
-    store_restore(extra_restore);
+    g_session.suspend = 0;
+    g_session.continued = 0;
+    store_extra(extra_restore);
 
     g_session.have_modes = ::isatty(input_fd) && ::tcgetattr(input_fd, &g_session.saved_modes) == 0;
     session->m_input_is_terminal = g_session.have_modes;
@@ -265,14 +306,18 @@ Opened<TerminalSession> TerminalSession::start(
         ::tcsetattr(input_fd, TCSANOW, &g_session.key_modes);
     }
 
-    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
-        ::sigaction(handled_signals[i].signal_number, nullptr, &g_session.previous[i]);
+    for (int signal_number = 1; signal_number < static_cast<int>(max_signals); ++signal_number) {
+        if (!sigismember(&handled, signal_number))
+            continue;
+        auto const index = static_cast<std::size_t>(signal_number);
+        ::sigaction(signal_number, nullptr, &g_session.previous[index]);
         // A signal the caller chose to ignore (nohup, background jobs, a shell
         // without job control) stays ignored.
-        g_session.installed[i] = g_session.previous[i].sa_handler != SIG_IGN;
-        if (g_session.installed[i])
-            install(i);
+        g_session.installed[index] = g_session.previous[index].sa_handler != SIG_IGN;
+        if (g_session.installed[index])
+            install(signal_number);
     }
+    g_session.previous_terminate = std::set_terminate(give_back_at_terminate);
 
     static bool const exit_hook = std::atexit(give_back_at_exit) == 0;
     (void)exit_hook;
@@ -286,21 +331,22 @@ Opened<TerminalSession> TerminalSession::start(
 
 bool TerminalSession::set_extra_restore(std::string_view extra)
 {
-    if (!fits_restore(extra))
+    if (!fits_extra(extra))
         return false;
     SignalsHeld const held;
-    store_restore(extra);
+    store_extra(extra);
     return true;
 }
 
 TerminalSession::~TerminalSession()
 {
-    SignalsHeld const held;
-    give_back();
+    SignalsHeld const held(true);
+    give_back(restore_sequence);
     g_session.open = 0;
-    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
+    std::set_terminate(g_session.previous_terminate);
+    for (std::size_t i = 0; i < max_signals; ++i) {
         if (g_session.installed[i])
-            ::sigaction(handled_signals[i].signal_number, &g_session.previous[i], nullptr);
+            ::sigaction(static_cast<int>(i), &g_session.previous[i], nullptr);
         g_session.installed[i] = false;
     }
     ::close(g_session.wake_write);
@@ -312,6 +358,16 @@ bool TerminalSession::take_redraw()
 {
     char drain[64];
     while (::read(m_wake_read, drain, sizeof drain) > 0) { }
+    if (g_session.suspend) {
+        g_session.suspend = 0;
+        suspend();
+    }
+    if (g_session.continued) {
+        // Also after SIGSTOP, where nothing was given back but the shell has
+        // put its own modes in meanwhile and may have written on the picture.
+        g_session.continued = 0;
+        take_again();
+    }
     if (!g_session.redraw)
         return false;
     g_session.redraw = 0;

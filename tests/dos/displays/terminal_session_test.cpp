@@ -9,9 +9,11 @@
 #include <functional>
 #include <poll.h>
 #include <pty.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace graphics::displays;
@@ -168,13 +170,75 @@ TEST_P(TerminalSessionWayOut, RestoresTheTerminalAndEndsAsItWouldHave)
     EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
 }
 
+// Every signal whose default action ends the process, sent from outside.
+WayOut sent(char const* name, int signal_number)
+{
+    return { name, [signal_number] { ::kill(::getpid(), signal_number); }, signal_number };
+}
+
 INSTANTIATE_TEST_SUITE_P(All, TerminalSessionWayOut,
-    testing::Values(WayOut { "SIGINT", [] { ::raise(SIGINT); }, SIGINT },
-        WayOut { "SIGTERM", [] { ::raise(SIGTERM); }, SIGTERM },
-        WayOut { "SIGHUP", [] { ::raise(SIGHUP); }, SIGHUP },
-        WayOut { "SIGQUIT", [] { ::raise(SIGQUIT); }, SIGQUIT },
+    testing::Values(sent("SIGINT", SIGINT), sent("SIGTERM", SIGTERM), sent("SIGHUP", SIGHUP),
+        sent("SIGQUIT", SIGQUIT), sent("SIGUSR1", SIGUSR1), sent("SIGUSR2", SIGUSR2),
+        sent("SIGALRM", SIGALRM), sent("SIGVTALRM", SIGVTALRM), sent("SIGPROF", SIGPROF),
+        sent("SIGXCPU", SIGXCPU), sent("SIGPWR", SIGPWR), sent("SIGSEGV", SIGSEGV), sent("SIGBUS", SIGBUS),
+        sent("SIGFPE", SIGFPE), sent("SIGILL", SIGILL), sent("SIGSYS", SIGSYS), sent("SIGRTMIN", SIGRTMIN),
         WayOut { "abort", [] { std::abort(); }, SIGABRT }, WayOut { "exit", [] { std::exit(3); }, 0 }),
     [](auto const& info) { return std::string(info.param.name); });
+
+// A real fault: the terminal is given back, and the fault then goes to
+// whoever handled it before (the default action, or a sanitizer that
+// reports it and aborts).
+TEST(TerminalSession, AFaultGivesTheTerminalBackFirst)
+{
+    BarePty pty;
+    termios const before = modes_of(pty.slave);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit const no_core { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        if (!opened.value)
+            ::_exit(99);
+        *static_cast<int volatile*>(nullptr) = 1;
+        ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_TRUE(WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGABRT) << strsignal(WTERMSIG(status));
+    std::string const output = pty.read_all();
+    EXPECT_NE(output.find(restore_sequence), std::string::npos);
+    EXPECT_TRUE(same_modes(modes_of(pty.slave), before));
+}
+
+// An uncaught exception's message comes after the restore, so the clearing
+// does not wipe it off the screen.
+TEST(TerminalSession, AnUncaughtExceptionsMessageStaysOnTheScreen)
+{
+    BarePty pty;
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit const no_core { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::dup2(pty.slave, STDERR_FILENO);
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        if (!opened.value)
+            ::_exit(99);
+        // Uncaught where no test framework catches it.
+        std::thread([] { throw std::length_error("too long by far"); }).join();
+        ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    std::string const output = pty.read_all();
+    std::size_t const restored = output.find(restore_sequence);
+    ASSERT_NE(restored, std::string::npos);
+    EXPECT_NE(output.find("too long by far", restored), std::string::npos) << output;
+}
 
 TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
 {
@@ -200,8 +264,8 @@ TEST(TerminalSession, ASignalIgnoredBeforeStaysIgnored)
     }
 }
 
-// Ctrl+Z (SIGTSTP) gives the terminal back as the end would before the
-// process stops. A stop that gave nothing back (SIGSTOP) leaves the shell
+// Ctrl+Z (SIGTSTP) wakes the loop, which gives the terminal back and
+// stops the process. A stop that gave nothing back (SIGSTOP) leaves the shell
 // to put its modes in. Either way, when the process continues, the
 // terminal is taken again and the whole picture must be drawn afresh.
 TEST(TerminalSession, StoppedAndContinuedItTakesTheTerminalAgain)
@@ -235,7 +299,8 @@ TEST(TerminalSession, StoppedAndContinuedItTakesTheTerminalAgain)
         ASSERT_TRUE(WIFSTOPPED(status)) << name << ": status " << status;
         EXPECT_EQ(WSTOPSIG(status), stop_signal);
         if (stop_signal == SIGTSTP) {
-            EXPECT_EQ(pty.read_all(), restore_sequence) << name;
+            // Nothing cleared: what the shell writes now stays.
+            EXPECT_EQ(pty.read_all(), suspend_sequence) << name;
             EXPECT_TRUE(same_modes(modes_of(pty.slave), before)) << name;
         } else {
             EXPECT_EQ(pty.read_all(), "") << name;
