@@ -9,10 +9,12 @@ set -euo pipefail
 clock=$1
 wm=$2
 dir=$(mktemp -d)
-pid= wm_pid=
+pid= wm_pid= bus_pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null || true
+    # What the bus started for the window manager (xfconfd) ends with it.
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -25,6 +27,17 @@ fail() {
 export XDG_RUNTIME_DIR=$dir/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# A session bus of the test's own: xfwm4 does not start without one.
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$dir/bus" 2>"$dir/bus.log" &
+bus_pid=$!
+for _ in $(seq 200); do
+    [ -s "$dir/bus" ] && break
+    sleep 0.05
+done
+[ -s "$dir/bus" ] || fail "the session bus did not start: $(cat "$dir/bus.log")"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/bus")
+export DBUS_SESSION_BUS_ADDRESS
 
 # The window manager is ready once it names itself on the root window and
 # gives the work area.

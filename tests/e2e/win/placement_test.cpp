@@ -65,17 +65,24 @@ namespace {
     }
 
     // A window manager on the test's X server, with a configuration of its
-    // own (none of the user's), stopped when this goes out of scope.
+    // own (none of the user's) and a session bus of its own (xfwm4 does not
+    // start without one), stopped when this goes out of scope.
     class WindowManager {
     public:
         explicit WindowManager(const QStringList& command)
         {
             if (command.isEmpty())
                 return;
+            const QString bus = startSessionBus();
+            if (bus.isEmpty()) {
+                m_ready = false;
+                return;
+            }
             auto env = QProcessEnvironment::systemEnvironment();
             env.insert("HOME", m_home.path());
             env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
             env.insert("XDG_RUNTIME_DIR", m_home.path());
+            env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
             m_process.setProcessEnvironment(env);
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_process.setStandardOutputFile(QProcess::nullDevice());
@@ -86,15 +93,13 @@ namespace {
 
         ~WindowManager()
         {
-            if (m_process.state() == QProcess::NotRunning)
-                return;
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
+            if (m_process.state() != QProcess::NotRunning) {
+                stop(m_process);
+                // The next one starts on a screen without it.
+                waitUntil([&] { return !managing(); }, 5s);
             }
-            // The next one starts on a screen without it.
-            waitUntil([&] { return !managing(); }, 5s);
+            // What the bus started for the window manager (xfconfd) ends with it.
+            stop(m_bus);
         }
 
         WindowManager(const WindowManager&) = delete;
@@ -103,6 +108,36 @@ namespace {
         bool ready() const { return m_ready; }
 
     private:
+        // The address of a fresh session bus, empty (and said why) when it did
+        // not start.
+        QString startSessionBus()
+        {
+            m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_bus.start("dbus-daemon", { "--session", "--nofork", "--nopidfile", "--print-address" });
+            if (!m_bus.waitForStarted(10000)) {
+                std::fprintf(stderr, "dbus-daemon did not start: %s\n", qPrintable(m_bus.errorString()));
+                return {};
+            }
+            while (!m_bus.canReadLine()) {
+                if (!m_bus.waitForReadyRead(10000)) {
+                    std::fprintf(stderr, "dbus-daemon printed no address\n");
+                    return {};
+                }
+            }
+            return QString::fromUtf8(m_bus.readLine()).trimmed();
+        }
+
+        static void stop(QProcess& process)
+        {
+            if (process.state() == QProcess::NotRunning)
+                return;
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+
         // A window manager that announced itself may still be starting up,
         // and one (openbox) may then never take on a window mapped in that
         // time. Ready is when a window shown now is framed; a probe that
@@ -134,6 +169,7 @@ namespace {
         }
 
         QTemporaryDir m_home;
+        QProcess m_bus;
         QProcess m_process;
         bool m_ready = true;
     };
