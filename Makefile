@@ -2,6 +2,8 @@
 # what a fresh Debian 12 machine lacks.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# Many tests wait on X servers, terminals and timers more than they compute.
+TEST_JOBS ?= $(shell echo $$(( 2 * $$(nproc) )))
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PREFIX ?= /usr/local
 
@@ -31,11 +33,17 @@ run-win: deps build
 # mistake, can change the machine's time.
 NO_CLOCK_SETTING := $(shell setpriv --bounding-set=-sys_time true 2>/dev/null && echo setpriv --bounding-set=-sys_time --inh-caps=-sys_time)
 
+# At the end it names the tests left out for want of a tool, and those that
+# skipped; under CI=true either fails.
 test: deps build
-	$(NO_CLOCK_SETTING) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(NO_CLOCK_SETTING) bash scripts/run-tests.sh $(BUILD) -j $(TEST_JOBS)
 
-# Installs clock-dos and clock-win under $(PREFIX); DESTDIR stages the tree elsewhere.
-install: build
+# Installs clock-dos and clock-win under $(PREFIX); DESTDIR stages the tree
+# elsewhere. It builds what it installs (the programs, their manual pages and
+# icons), not the tests.
+install:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target clock_installed
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package of both clocks, clock_<version>_<arch>.deb in $(BUILD).

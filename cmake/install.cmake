@@ -83,16 +83,32 @@ endfunction()
 clock_install(clock-dos dos_clock)
 clock_install(clock-win win_clock)
 
+# What `make install` builds: the installed files, not the tests.
+add_custom_target(clock_installed)
+foreach(name_target clock-dos:dos_clock clock-win:win_clock)
+    string(REPLACE ":" ";" name_target ${name_target})
+    list(GET name_target 0 name)
+    list(GET name_target 1 target)
+    if(TARGET ${target})
+        add_dependencies(clock_installed ${target} ${name}_man ${name}_icon)
+    endif()
+endforeach()
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CLOCK_PACKAGING_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(CLOCK_BUILD_TESTS)
-    find_program(CLOCK_DESKTOP_FILE_VALIDATE desktop-file-validate)
-    if(CLOCK_DESKTOP_FILE_VALIDATE)
+    # The installed tree's check validates its desktop entries too.
+    clock_test_tools(desktop_tools TESTS packaging.desktop_entries packaging.install_tree
+        PROGRAMS desktop-file-validate)
+    if(desktop_tools)
         add_test(NAME packaging.desktop_entries
-            COMMAND ${CLOCK_DESKTOP_FILE_VALIDATE} ${CLOCK_PACKAGING_DIR}/clock-dos.desktop
+            COMMAND ${CLOCK_TOOL_DESKTOP_FILE_VALIDATE} ${CLOCK_PACKAGING_DIR}/clock-dos.desktop
                 ${CLOCK_PACKAGING_DIR}/clock-win.desktop)
         set_tests_properties(packaging.desktop_entries PROPERTIES TIMEOUT 30 LABELS package)
+        add_test(NAME packaging.install_tree
+            COMMAND bash ${CLOCK_PACKAGING_DIR}/check-install.sh ${CMAKE_BINARY_DIR})
+        set_tests_properties(packaging.install_tree PROPERTIES TIMEOUT 120 LABELS package)
     endif()
     add_test(NAME packaging.man_pages
         COMMAND bash ${CLOCK_PACKAGING_DIR}/check-man-pages.sh ${CLOCK_MAN_DIR}/clock-dos.1
@@ -102,7 +118,4 @@ if(CLOCK_BUILD_TESTS)
         COMMAND bash ${CLOCK_PACKAGING_DIR}/check-man-keys.sh ${PROJECT_SOURCE_DIR}/win/frmclock_design.cpp
             ${CLOCK_MAN_DIR}/clock-win.1)
     set_tests_properties(packaging.man_page_keys PROPERTIES TIMEOUT 60 LABELS package)
-    add_test(NAME packaging.install_tree
-        COMMAND bash ${CLOCK_PACKAGING_DIR}/check-install.sh ${CMAKE_BINARY_DIR})
-    set_tests_properties(packaging.install_tree PROPERTIES TIMEOUT 120 LABELS package)
 endif()

@@ -39,6 +39,11 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 if(CLOCK_BUILD_TESTS AND NOT CLOCK_SANITIZE)
-    add_test(NAME package COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-package.sh ${CMAKE_BINARY_DIR})
-    set_tests_properties(package PROPERTIES TIMEOUT 600 LABELS package)
+    clock_test_tools(package_tools TESTS package
+        PROGRAMS dpkg-deb dpkg-shlibdeps apt-get file readelf desktop-file-validate xvfb-run)
+    if(package_tools)
+        add_test(NAME package COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-package.sh ${CMAKE_BINARY_DIR})
+        # 77: the apt simulation could not run (no package lists); never under CI.
+        set_tests_properties(package PROPERTIES TIMEOUT 600 LABELS package SKIP_RETURN_CODE 77)
+    endif()
 endif()

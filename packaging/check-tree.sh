@@ -78,7 +78,9 @@ check_desktop_entry()
     local root=$1 prefix=$2 name=$3
     local entry=$root$prefix/share/applications/$name.desktop
     [[ -f $entry ]] || { fail "$prefix/share/applications/$name.desktop is missing"; return; }
-    if command -v desktop-file-validate >/dev/null; then
+    if ! command -v desktop-file-validate >/dev/null; then
+        fail "desktop-file-validate is missing: $name.desktop cannot be checked (desktop-file-utils)"
+    else
         desktop-file-validate "$entry" || fail "$name.desktop does not validate"
     fi
     local program

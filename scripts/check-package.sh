@@ -127,8 +127,11 @@ if compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null; then
         fail "apt cannot install the package on a fresh machine:
 $(grep -v '^\(Inst\|Conf\) ' "$work/apt.log" | tail -n 20)"
     fi
+elif [[ ${CI:-} == true ]]; then
+    fail "no package lists in /var/lib/apt/lists to simulate the installation with (run apt-get update)"
 else
-    echo "skipped: no package lists in /var/lib/apt/lists (run apt-get update)"
+    skipped="the simulated installation: no package lists in /var/lib/apt/lists (run apt-get update)"
+    echo "skipped: $skipped"
 fi
 
 step "the packaged programs run"
@@ -158,18 +161,25 @@ for name in "${programs[@]}"; do
         ;;
     esac
     # Started on a display, a clock keeps running until it is stopped.
-    if command -v xvfb-run >/dev/null; then
-        set +e
-        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM CLOCK_DISPLAY=window XDG_RUNTIME_DIR="$runtime" \
-            xvfb-run -a -s "-screen 0 1280x1024x24" timeout 4 "$program" </dev/null >/dev/null 2>"$work/stderr"
-        status=$?
-        set -e
-        [[ $status -eq 124 ]] || fail "$name on a display ended early with status $status: $(cat "$work/stderr")"
+    if ! command -v xvfb-run >/dev/null; then
+        fail "xvfb-run is missing: $name cannot be started on a display (xvfb)"
+        continue
     fi
+    set +e
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM CLOCK_DISPLAY=window XDG_RUNTIME_DIR="$runtime" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" timeout 4 "$program" </dev/null >/dev/null 2>"$work/stderr"
+    status=$?
+    set -e
+    [[ $status -eq 124 ]] || fail "$name on a display ended early with status $status: $(cat "$work/stderr")"
 done
 
 if [[ $failures -gt 0 ]]; then
     echo "$failures check(s) failed" >&2
     exit 1
+fi
+if [[ -n ${skipped:-} ]]; then
+    # A skipped test to CTest (SKIP_RETURN_CODE), named at the end of `make test`.
+    echo "package $(basename "$deb"): the other checks passed; skipped $skipped"
+    exit 77
 fi
 echo "package $(basename "$deb"): all checks passed"

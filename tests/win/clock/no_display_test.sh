@@ -3,10 +3,12 @@
 # of Qt's abort; with a display, or told to run offscreen, it starts and keeps
 # running. It runs without the right to set the clock and with the system bus
 # out of reach, so nothing it does can change the machine's time.
-#   no_display_test.sh CLOCK
+#   no_display_test.sh CLOCK          without a display, and offscreen
+#   no_display_test.sh CLOCK xvfb     on an Xvfb display
 set -euo pipefail
 
 clock=$1
+where=${2:-}
 dir=$(mktemp -d)
 chmod 700 "$dir"
 trap 'rm -rf "$dir"' EXIT
@@ -42,6 +44,18 @@ expect_refusal() {
     ! grep -q "qt\.qpa\|could not connect to display" "$dir/err" || fail "$what: Qt's own failure shows: $(cat "$dir/err")"
 }
 
+if [ "$where" = xvfb ]; then
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+        XDG_RUNTIME_DIR="$dir" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus" \
+        xvfb-run -a -s "-screen 0 1024x768x24" \
+        "${no_clock_setting[@]}" timeout -k 5 3 "$clock" >"$dir/out" 2>"$dir/err" </dev/null || status=$?
+    [ "$status" = 124 ] || fail "on Xvfb: exit status $status, not 124: $(cat "$dir/err")"
+    ! grep -q "no graphical display" "$dir/err" || fail "on Xvfb: refused a reachable display"
+    echo "ok"
+    exit 0
+fi
+
 expect_refusal "nothing set" "neither DISPLAY nor WAYLAND_DISPLAY is set"
 expect_refusal "an X display that is not there" "cannot connect to DISPLAY=:4711" DISPLAY=:4711
 expect_refusal "a Wayland socket that is not there" "WAYLAND_DISPLAY=wayland-nothing" WAYLAND_DISPLAY=wayland-nothing
@@ -54,14 +68,4 @@ expect_refusal "a platform with options that is not installed" "QT_QPA_PLATFORM=
 # Still running when timeout stops it: 124.
 status=$(run 3 QT_QPA_PLATFORM=offscreen)
 [ "$status" = 124 ] || fail "offscreen: exit status $status, not 124: $(cat "$dir/err")"
-
-if command -v xvfb-run >/dev/null; then
-    status=0
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
-        XDG_RUNTIME_DIR="$dir" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-bus" \
-        xvfb-run -a -s "-screen 0 1024x768x24" \
-        "${no_clock_setting[@]}" timeout -k 5 3 "$clock" >"$dir/out" 2>"$dir/err" </dev/null || status=$?
-    [ "$status" = 124 ] || fail "on Xvfb: exit status $status, not 124: $(cat "$dir/err")"
-    ! grep -q "no graphical display" "$dir/err" || fail "on Xvfb: refused a reachable display"
-fi
 echo "ok"
