@@ -67,7 +67,14 @@ function(clock_test_tools found)
     endif()
     set(${found} FALSE PARENT_SCOPE)
     list(JOIN missing ", " missing)
-    list(JOIN arg_TESTS ", " tests)
+    clock_leave_out_tests("${missing}" ${arg_TESTS})
+endfunction()
+
+# clock_leave_out_tests(<what is missing> <test>...): the tests cannot be
+# added for want of something clock_test_tools() does not look for; an
+# error under CLOCK_REQUIRE_TEST_TOOLS.
+function(clock_leave_out_tests missing)
+    list(JOIN ARGN ", " tests)
     if(CLOCK_REQUIRE_TEST_TOOLS)
         # An error that lets the configure go on, so that one run names every
         # missing tool.
@@ -75,7 +82,7 @@ function(clock_test_tools found)
             "bash scripts/deps.sh installs what scripts/packages.txt lists.")
     else()
         message(STATUS "Left out for want of ${missing}: ${tests}")
-        foreach(test IN LISTS arg_TESTS)
+        foreach(test IN LISTS ARGN)
             set_property(GLOBAL APPEND PROPERTY CLOCK_LEFT_OUT_TESTS "${test} (needs ${missing})")
         endforeach()
     endif()
