@@ -1,6 +1,5 @@
 #include "frmabout.h"
 
-#include "forms/screen.h"
 #include "frmclock_design.h"
 
 namespace {
@@ -60,8 +59,9 @@ frmabout::frmabout(forms::Runtime& runtime)
     Command1.onClick = [this] { Command1_Click(); };
 }
 
-// Centred across the screen each time it is loaded; the left edge is not
-// clamped, so on a narrow screen the window overhangs both sides equally.
-void frmabout::Form_Load() { setLeft((forms::Screen::width() - width()) / 2); }
+// Centred across the screen of the window it was opened from each time it
+// is loaded; the left edge is not clamped, so on a narrow screen the window
+// overhangs both sides equally.
+void frmabout::Form_Load() { setLeft((screen().width() - width()) / 2); }
 
 void frmabout::Command1_Click() { Unload(); }

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -153,13 +155,33 @@ void Form::setHeight(float twips)
 
 float Form::left() const
 {
-    return static_cast<float>(pixelsToTwips(m_window->geometry().x() - frameExtents().left()));
+    return static_cast<float>(
+        pixelsToTwips(m_window->geometry().x() - frameExtents().left() - screenOrigin().x()));
 }
 
 float Form::top() const
 {
-    return static_cast<float>(pixelsToTwips(m_window->geometry().y() - frameExtents().top()));
+    return static_cast<float>(
+        pixelsToTwips(m_window->geometry().y() - frameExtents().top() - screenOrigin().y()));
 }
+
+QScreen* Form::placementScreen() const
+{
+    if (!m_window->isVisible()) {
+        const Form* active = m_runtime.activeForm();
+        if (active && active != this && active->m_window->isVisible())
+            return active->m_window->screen();
+    }
+    return m_window->screen();
+}
+
+QPoint Form::screenOrigin() const
+{
+    const QScreen* screen = placementScreen();
+    return screen ? screen->geometry().topLeft() : QPoint();
+}
+
+Screen Form::screen() const { return Screen(placementScreen()); }
 
 // Setting one edge leaves the window where it stands along the other: where
 // it was put, or, once it stands where it was put, where it is now (the user
@@ -167,7 +189,7 @@ float Form::top() const
 void Form::setLeft(float twips)
 {
     if (!m_topEdge || settled())
-        m_topEdge = Edge { m_window->geometry().y() - frameExtents().top(), true };
+        m_topEdge = Edge { m_window->geometry().y() - frameExtents().top() - screenOrigin().y(), true };
     m_leftEdge = Edge { twipsToWholePixels(twips), true };
     placeWindow();
 }
@@ -175,7 +197,7 @@ void Form::setLeft(float twips)
 void Form::setTop(float twips)
 {
     if (!m_leftEdge || settled())
-        m_leftEdge = Edge { m_window->geometry().x() - frameExtents().left(), true };
+        m_leftEdge = Edge { m_window->geometry().x() - frameExtents().left() - screenOrigin().x(), true };
     m_topEdge = Edge { twipsToWholePixels(twips), true };
     placeWindow();
 }
@@ -209,8 +231,10 @@ void Form::placeWindow()
     // The window's own place, the frame and the menu bar left out: an inner
     // edge lies a menu bar below it, an outer edge a frame above and left of it.
     const QMargins frame = frameExtents();
-    const int x = m_leftEdge->outer ? m_leftEdge->at + frame.left() : m_leftEdge->at;
-    const int y = m_topEdge->outer ? m_topEdge->at + frame.top() : m_topEdge->at - m_window->menuBarHeight();
+    const QPoint origin = screenOrigin();
+    const int x = origin.x() + (m_leftEdge->outer ? m_leftEdge->at + frame.left() : m_leftEdge->at);
+    const int y = origin.y()
+        + (m_topEdge->outer ? m_topEdge->at + frame.top() : m_topEdge->at - m_window->menuBarHeight());
     const QRect now = m_window->geometry();
     // The window's geometry is its place without the frame, so the window
     // manager is asked to put the window itself there, not its frame.
@@ -253,6 +277,25 @@ void Form::frameMarginsChanged()
         m_placing = false;
         placeWindow();
     }
+}
+
+// Qt keeps a window's size in its own pixels when the window moves to a
+// screen of another scale, but leaves the native window as it was: asked
+// again, with the limits worked out afresh for the new scale, the window
+// gets the design's size at the new scale. Everything in it is then drawn
+// anew, at the new scale.
+void Form::scaleChanged()
+{
+    if (m_borderStyle != BorderStyle::Sizable) {
+        m_window->setMinimumSize(0, 0);
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    applySize();
+    if (QWindow* handle = m_window->windowHandle())
+        handle->resize(m_window->size());
+    m_window->canvas().image().setPixelRatio(m_window->canvas().devicePixelRatioF());
+    m_window->update();
+    m_window->canvas().update();
 }
 
 void Form::menuBarChanged()

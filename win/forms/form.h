@@ -4,6 +4,7 @@
 #include "container.h"
 #include "font.h"
 #include "runtime.h"
+#include "screen.h"
 #include "units.h"
 
 #include <QDateTime>
@@ -90,7 +91,8 @@ public:
     QString caption() const;
     void setCaption(const QString& caption);
 
-    // Outer size and place in twips.
+    // Outer size and place in twips. Left and Top are measured from the
+    // top-left corner of the form's screen.
     float width() const;
     float height() const;
     void setWidth(float twips);
@@ -99,6 +101,12 @@ public:
     float top() const;
     void setLeft(float twips);
     void setTop(float twips);
+
+    // The screen the form stands on; for a form not shown yet, the one it
+    // will be shown on: that of the program's active form, else the primary
+    // screen. Dialogs that centre themselves thus open on the screen of the
+    // window they were opened from.
+    Screen screen() const;
 
     // Inner area in the form's scale.
     float scaleWidth() const;
@@ -137,6 +145,7 @@ public:
     // Layer use: the window and the menus report these.
     void windowClosed();
     void frameMarginsChanged();
+    void scaleChanged();
     void menuBarChanged();
     void surfacePressed(int button, int shift, double xPixels, double yPixels);
 
@@ -180,6 +189,9 @@ private:
     QSize frameMargins() const;
     // Moves the window so that its placed edges stand where they were put.
     void placeWindow();
+    // The screen Left and Top are measured on (see screen()).
+    QScreen* placementScreen() const;
+    QPoint screenOrigin() const;
     bool settled() const;
 
     Runtime& m_runtime;
@@ -197,7 +209,8 @@ private:
     // Outer size asked for in twips; empty while the designed inner size holds.
     std::optional<double> m_outerWidth;
     std::optional<double> m_outerHeight;
-    // A placed edge of the window on the screen, in pixels: of the inner area
+    // A placed edge of the window on its screen, in pixels from the screen's
+    // top-left corner: of the inner area
     // (as designed), or of the outer frame (as Left and Top set it). Empty
     // until placed: the platform chooses.
     struct Edge {

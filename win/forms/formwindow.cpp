@@ -72,6 +72,7 @@ FormWindow::FormWindow(Form& form)
     , m_canvas(new FormCanvas(form, this))
 {
     setCentralWidget(m_canvas);
+    m_lastRatio = devicePixelRatioF();
 }
 
 QMargins FormWindow::frameExtents() const
@@ -112,6 +113,13 @@ bool FormWindow::event(QEvent* event)
         if (frameExtents() != m_lastMargins) {
             m_lastMargins = frameExtents();
             m_form.frameMarginsChanged();
+        }
+        break;
+    case QEvent::ScreenChangeInternal:
+        // Moved to a screen of another scale (or the screen's scale changed).
+        if (devicePixelRatioF() != m_lastRatio) {
+            m_lastRatio = devicePixelRatioF();
+            m_form.scaleChanged();
         }
         break;
     default:

@@ -47,6 +47,7 @@ private:
     Form& m_form;
     FormCanvas* m_canvas;
     QMargins m_lastMargins;
+    qreal m_lastRatio = 1;
 };
 
 }

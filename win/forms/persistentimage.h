@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <optional>
+#include <vector>
 
 namespace forms {
 
@@ -17,7 +18,8 @@ namespace forms {
 // Sizes and places are in the window's pixels; the image itself is kept in
 // the screen's device pixels (the window's pixel ratio), so what is drawn is
 // as fine as the screen can show it. When the ratio changes (the window went
-// to another screen) the drawing is carried over, resampled.
+// to another screen) what was drawn since the last Clear is drawn again at
+// the new ratio, as fine as if it had been drawn there.
 class PersistentImage {
 public:
     void ensureSize(QSize size);
@@ -31,8 +33,20 @@ public:
     QSize size() const { return m_size; }
 
 private:
-    void resize(QSize size, qreal ratio);
+    struct Circle {
+        QPointF centre;
+        double radius;
+        QColor outline;
+        std::optional<QColor> fill;
+        bool operator==(const Circle&) const = default;
+    };
 
+    void resize(QSize size, qreal ratio);
+    void paint(const Circle& circle);
+
+    // What is drawn, in order; a circle drawn again over itself is kept
+    // once, at its latest place in the order, which paints the same pixels.
+    std::vector<Circle> m_circles;
     QImage m_image;
     QSize m_size;
     qreal m_ratio = 1;

@@ -7,16 +7,18 @@
 
 namespace forms {
 
-float Screen::width()
+Screen::Screen()
+    : Screen(QGuiApplication::primaryScreen())
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? static_cast<float>(pixelsToTwips(screen->geometry().width())) : 0.0f;
 }
 
-float Screen::height()
+Screen::Screen(const QScreen* screen)
+    : m_pixels(screen ? screen->geometry().size() : QSize())
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? static_cast<float>(pixelsToTwips(screen->geometry().height())) : 0.0f;
 }
+
+float Screen::width() const { return static_cast<float>(pixelsToTwips(m_pixels.width())); }
+
+float Screen::height() const { return static_cast<float>(pixelsToTwips(m_pixels.height())); }
 
 }

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <QSize>
+
+class QScreen;
+
 namespace forms {
 
-// The primary screen's size in twips (0 when there is none).
-struct Screen {
-    static float width();
-    static float height();
+// A screen's size in twips (0 when there is none): the primary screen, or
+// the one a form stands on (Form::screen).
+class Screen {
+public:
+    Screen();
+    explicit Screen(const QScreen* screen);
+
+    float width() const;
+    float height() const;
+
+private:
+    QSize m_pixels;
 };
 
 }

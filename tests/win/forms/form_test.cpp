@@ -212,7 +212,7 @@ protected:
             setWidth(*m_outerWidth);
         widthAtLoad = width();
         scaleWidthAtLoad = scaleWidth();
-        setLeft((Screen::width() - width()) / 2);
+        setLeft((Screen().width() - width()) / 2);
     }
 
 private:
@@ -230,7 +230,7 @@ TEST_F(FormGeometry, AFormCentredInItsLoadIsCentredOnceShown)
     main.Show();
     const QSize frame = reportedFrame(main);
     ASSERT_GT(frame.width(), 0) << "the platform reports no frame";
-    const int screen = std::lround(Screen::width() / 15);
+    const int screen = std::lround(Screen().width() / 15);
 
     FormDesign about;
     about.clientWidth = 4590;

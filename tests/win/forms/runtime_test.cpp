@@ -311,7 +311,7 @@ TEST_F(Runtimes, ScreenWidthIsInTwips)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_FLOAT_EQ(Screen::width(), static_cast<float>(screen->geometry().width() * 15));
+    EXPECT_FLOAT_EQ(Screen().width(), static_cast<float>(screen->geometry().width() * 15));
 }
 
 }

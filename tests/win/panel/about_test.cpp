@@ -24,7 +24,7 @@ constexpr float innerWidth = 4590;
 
 // Left edge the About window gets (twips): centred across the screen with
 // its frame, to a pixel.
-float centredLeft(const frmabout& about) { return (forms::Screen::width() - about.width()) / 2; }
+float centredLeft(const frmabout& about) { return (about.screen().width() - about.width()) / 2; }
 
 class About : public PanelTest {
 protected:
@@ -53,13 +53,13 @@ TEST_F(About, OverhangsBothSidesOfANarrowScreenEqually)
     // Run under a screen narrower than the window (see CMakeLists.txt).
     const bool narrowExpected = std::getenv("CLOCK_TEST_NARROW_SCREEN") != nullptr;
     throughAbout([&](frmabout& about) {
-        if (forms::Screen::width() >= about.width()) {
+        if (about.screen().width() >= about.width()) {
             EXPECT_FALSE(narrowExpected) << "the screen was to be narrower than the About window";
             return;
         }
         EXPECT_LT(about.left(), 0);
         const float overhangLeft = -about.left();
-        const float overhangRight = about.left() + about.width() - forms::Screen::width();
+        const float overhangRight = about.left() + about.width() - about.screen().width();
         EXPECT_NEAR(overhangLeft, overhangRight, 15);
     });
     if (!narrowExpected)
