@@ -33,14 +33,18 @@ namespace {
     constexpr std::chrono::milliseconds reply_deadline { 400 };
     // Replies later than that are still told from keys for a while.
     constexpr std::chrono::seconds late_reply_window { 5 };
+    // The largest side of a sixel picture, in pixels: its scaled copy costs
+    // at most this squared in bytes.
+    constexpr int max_sixel_side = 4096;
+    // Read at one look for late replies: a flood waits for later looks.
+    constexpr int most_read_at_once = 4096;
 
     Size cell_pixels_of(int output_fd)
     {
         winsize size {};
-        if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0
-            || size.ws_xpixel == 0 || size.ws_ypixel == 0)
+        if (::ioctl(output_fd, TIOCGWINSZ, &size) != 0)
             return {};
-        return { size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row };
+        return cell_pixels_of_window(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
     }
 
     bool same_terminal(int input_fd, int output_fd)
@@ -106,7 +110,7 @@ Opened<TerminalDisplay> TerminalDisplay::open(
         Size { width, height }, input_fd, output_fd, cell_pixels));
     display->m_kitty_edits = KittyImage::edits_known(environ);
     display->m_keys_read = std::move(replies.keys);
-    display->m_unfinished = std::move(replies.unfinished);
+    display->m_late.take(replies.unfinished);
     display->m_replies_due = asked && !replies.answered;
     display->m_replies_due_until = std::chrono::steady_clock::now() + late_reply_window;
     return { std::move(display), {} };
@@ -136,14 +140,26 @@ void TerminalDisplay::measure()
     }
     m_terminal_cells = { size.ws_col, size.ws_row };
     // The terminal's own answer when the size in pixels is missing.
-    m_cell_pixels = m_told_cell_pixels;
-    if (size.ws_xpixel > 0 && size.ws_ypixel > 0)
-        m_cell_pixels = { size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row };
+    m_cell_pixels = cell_pixels_of_window(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+    if (m_cell_pixels == Size {})
+        m_cell_pixels = m_told_cell_pixels;
 
     Size room = m_terminal_cells;
     // An image touching the last row would scroll the screen.
     if (m_picture.mode() != PictureMode::symbols && room.height > 1)
         room.height -= 1;
+    // However large the terminal says it is, the picture is drawn no larger
+    // than this, which bounds what it costs: in symbols a cell for each of
+    // its pixels; in sixel, whose pixels the clock scales itself, a few
+    // times its size.
+    if (m_picture.mode() == PictureMode::symbols) {
+        room.width = std::min(room.width, m_picture_size.width);
+        room.height = std::min(room.height, m_picture_size.height);
+    } else if (m_picture.mode() == PictureMode::sixel && m_cell_pixels.width > 0
+        && m_cell_pixels.height > 0) {
+        room.width = std::max(1, std::min(room.width, max_sixel_side / m_cell_pixels.width));
+        room.height = std::max(1, std::min(room.height, max_sixel_side / m_cell_pixels.height));
+    }
     m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
     if (m_picture.mode() == PictureMode::symbols)
         m_picture.set_geometry({ m_box.columns, m_box.rows }, m_cell_pixels);
@@ -239,32 +255,34 @@ void TerminalDisplay::take_late_replies()
     if (std::chrono::steady_clock::now() > m_replies_due_until) {
         // A terminal that never answers: keys are left unread again.
         m_replies_due = false;
-        m_keys_read += std::exchange(m_unfinished, {});
+        m_late.end_unfinished();
+        keep_keys(m_late.take_keys());
         return;
     }
-    std::string input = std::move(m_unfinished);
     bool arrived = false;
-    for (;;) {
+    for (int i = 0; i < most_read_at_once && !m_late.replies().answered; ++i) {
         pollfd in { m_input_fd, POLLIN, 0 };
         if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN))
             break;
         char byte = 0;
         if (::read(m_input_fd, &byte, 1) != 1)
             break; // the end of input stays for the reads below
-        input += byte;
+        m_late.take(byte); // after the last reply, what follows is left unread
         arrived = true;
-        if (byte == 'c' && parse_replies(input).answered)
-            break; // the last reply: what follows is left unread
     }
-    TerminalReplies late = parse_replies(input);
-    m_keys_read += late.keys;
-    if (late.answered)
+    if (m_late.replies().answered)
         m_replies_due = false;
     // A beginning that did not grow since the last look was a key (Escape).
-    if (arrived && m_replies_due)
-        m_unfinished = std::move(late.unfinished);
-    else
-        m_keys_read += late.unfinished;
+    if (!arrived || !m_replies_due)
+        m_late.end_unfinished();
+    keep_keys(m_late.take_keys());
+}
+
+void TerminalDisplay::keep_keys(std::string const& keys)
+{
+    // Only that keys came matters; a flood is not kept.
+    if (m_keys_read.size() < ReplyReader::kept_keys)
+        m_keys_read += keys;
 }
 
 bool TerminalDisplay::key_waiting()

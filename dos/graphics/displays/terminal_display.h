@@ -49,6 +49,7 @@ private:
     void redraw_all();
     // Replies that came after the question's deadline are no keys.
     void take_late_replies();
+    void keep_keys(std::string const&);
 
     std::unique_ptr<TerminalSession> m_session;
     int m_input_fd;
@@ -61,7 +62,7 @@ private:
     Size m_cell_pixels;
     Size m_told_cell_pixels; // by the terminal, when it was asked
     std::string m_keys_read; // typed while the terminal answered
-    std::string m_unfinished; // a reply begun, the rest not yet read
+    ReplyReader m_late; // replies after the deadline, and a reply begun
     bool m_replies_due = false; // asked, and the last reply not yet seen
     bool m_kitty_edits = false; // kitty itself: changes as edits of its image
     std::chrono::steady_clock::time_point m_replies_due_until;

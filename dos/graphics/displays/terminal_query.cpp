@@ -5,110 +5,150 @@
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 
 namespace graphics::displays {
 
-namespace {
+void ReplyReader::add_key(char byte)
+{
+    if (m_replies.keys.size() < kept_keys)
+        m_replies.keys += byte;
+}
 
-    // The length of a kitty graphics reply at the start of `input`
-    // (ESC _ G ... ESC \), or 0.
-    std::size_t kitty_reply(std::string_view input, TerminalReplies& replies)
-    {
-        if (!input.starts_with("\x1b_G"))
-            return 0;
-        std::size_t const end = input.find("\x1b\\", 3);
-        if (end == std::string_view::npos)
-            return 0;
-        std::string_view const body = input.substr(3, end - 3);
-        if (body == "i=31;OK")
-            replies.kitty = true;
-        return end + 2;
+// What was kept as a possible reply is none: its Escape is a key, and the
+// bytes after it are read again (one of them may begin a reply).
+void ReplyReader::fail()
+{
+    std::string const kept = std::move(m_replies.unfinished);
+    m_replies.unfinished.clear();
+    m_state = State::ground;
+    if (kept.empty())
+        return;
+    add_key(kept.front());
+    take(std::string_view(kept).substr(1));
+}
+
+void ReplyReader::end_unfinished()
+{
+    for (char const byte : m_replies.unfinished)
+        add_key(byte);
+    m_replies.unfinished.clear();
+    m_state = State::ground;
+}
+
+std::string ReplyReader::take_keys() { return std::exchange(m_replies.keys, {}); }
+
+// ESC [ ? 62;4 c (device attributes) or ESC [ 6;20;9 t (cell size); any
+// other final byte (the keys that send ESC [ A) makes it no reply.
+void ReplyReader::csi_final(char final_byte)
+{
+    if (final_byte == 'c' && m_private) {
+        m_replies.answered = true;
+        for (std::size_t i = 1; i < m_parameters.size(); ++i) // the first is the terminal's class
+            if (m_parameters[i] == 4)
+                m_replies.sixel = true;
+    } else if (final_byte == 't' && !m_private && m_parameters.size() == 3 && m_parameters[0] == 6) {
+        m_replies.cell_pixels = plausible_cell_pixels({ m_parameters[2], m_parameters[1] });
+    } else {
+        return fail();
     }
+    m_replies.unfinished.clear();
+    m_state = State::ground;
+}
 
-    // The length of a device attributes or cell size reply at the start of
-    // `input` (ESC [ ? 62;4 c, ESC [ 6;20;9 t), or 0. Other sequences, such
-    // as the keys that send ESC [ A, are not replies.
-    std::size_t csi_reply(std::string_view input, TerminalReplies& replies)
-    {
-        if (!input.starts_with("\x1b["))
-            return 0;
-        std::size_t at = 2;
-        bool const is_private = at < input.size() && input[at] == '?';
-        if (is_private)
-            ++at;
-        std::vector<int> parameters { 0 };
-        for (; at < input.size(); ++at) {
-            char const c = input[at];
-            if (c >= '0' && c <= '9') {
-                if (parameters.back() < 100000)
-                    parameters.back() = parameters.back() * 10 + (c - '0');
-            } else if (c == ';') {
-                parameters.push_back(0);
-            } else {
-                break;
-            }
-        }
-        if (at >= input.size())
-            return 0;
-        char const final_byte = input[at];
-        if (final_byte == 'c' && is_private) {
-            replies.answered = true;
-            for (std::size_t i = 1; i < parameters.size(); ++i) // the first is the terminal's class
-                if (parameters[i] == 4)
-                    replies.sixel = true;
-            return at + 1;
-        }
-        if (final_byte == 't' && !is_private && parameters.size() == 3 && parameters[0] == 6) {
-            if (parameters[1] > 0 && parameters[2] > 0)
-                replies.cell_pixels = { parameters[2], parameters[1] };
-            return at + 1;
-        }
-        return 0;
+void ReplyReader::take(std::string_view bytes)
+{
+    for (char const byte : bytes)
+        take(byte);
+}
+
+void ReplyReader::take(char byte)
+{
+    if (m_state == State::ground) {
+        if (byte != '\x1b')
+            return add_key(byte);
+        m_replies.unfinished = byte;
+        m_state = State::escape;
+        return;
     }
-
-    // Whether `input` could grow into a reply: a start of one, cut off.
-    bool could_be_reply(std::string_view input)
-    {
-        if (input == "\x1b" || input == "\x1b_")
-            return true;
-        if (input.starts_with("\x1b_G"))
-            return input.find("\x1b\\") == std::string_view::npos;
-        if (!input.starts_with("\x1b["))
-            return false;
-        for (std::size_t at = 2; at < input.size(); ++at) {
-            char const c = input[at];
-            if (!(c >= '0' && c <= '9') && c != ';' && !(c == '?' && at == 2))
-                return false;
+    if (m_replies.unfinished.size() >= longest_reply)
+        fail(); // too long for a reply: keys, and this byte begins afresh
+    if (m_state == State::ground)
+        return take(byte);
+    m_replies.unfinished += byte;
+    switch (m_state) {
+    case State::ground:
+        break;
+    case State::escape:
+        if (byte == '[') {
+            m_state = State::csi;
+            m_private = false;
+            m_parameters.assign(1, 0);
+        } else if (byte == '_') {
+            m_state = State::apc;
+        } else {
+            fail();
         }
-        return true;
+        break;
+    case State::csi:
+        if (byte >= '0' && byte <= '9') {
+            int& value = m_parameters.back();
+            if (value < 100000)
+                value = value * 10 + (byte - '0');
+        } else if (byte == ';') {
+            m_parameters.push_back(0);
+        } else if (byte == '?' && m_replies.unfinished.size() == 3) {
+            m_private = true;
+        } else if (byte >= 0x40 && byte <= 0x7e) {
+            csi_final(byte);
+        } else {
+            fail();
+        }
+        break;
+    case State::apc:
+        if (byte == 'G')
+            m_state = State::kitty;
+        else
+            fail();
+        break;
+    case State::kitty:
+        if (byte == '\x1b')
+            m_state = State::kitty_escape;
+        break;
+    case State::kitty_escape:
+        if (byte == '\\') {
+            std::string_view const text = m_replies.unfinished;
+            if (text.substr(3, text.size() - 5) == "i=31;OK")
+                m_replies.kitty = true;
+            m_replies.unfinished.clear();
+            m_state = State::ground;
+        } else if (byte != '\x1b') {
+            m_state = State::kitty;
+        }
+        break;
     }
-
 }
 
 TerminalReplies parse_replies(std::string_view input)
 {
-    TerminalReplies replies;
-    std::size_t at = 0;
-    while (at < input.size()) {
-        if (input[at] == '\x1b') {
-            std::string_view const rest = input.substr(at);
-            std::size_t length = kitty_reply(rest, replies);
-            if (length == 0)
-                length = csi_reply(rest, replies);
-            if (length > 0) {
-                at += length;
-                continue;
-            }
-            if (could_be_reply(rest)) {
-                replies.unfinished = rest;
-                break;
-            }
-        }
-        replies.keys += input[at];
-        ++at;
-    }
-    return replies;
+    ReplyReader reader;
+    reader.take(input);
+    return reader.replies();
+}
+
+Size plausible_cell_pixels(Size cell)
+{
+    bool const plausible = cell.width >= 1 && cell.width <= max_cell_pixels && cell.height >= 1
+        && cell.height <= max_cell_pixels;
+    return plausible ? cell : Size {};
+}
+
+Size cell_pixels_of_window(int columns, int rows, int width_pixels, int height_pixels)
+{
+    if (columns <= 0 || rows <= 0 || width_pixels <= 0 || height_pixels <= 0
+        || width_pixels > max_window_pixels || height_pixels > max_window_pixels)
+        return {};
+    return plausible_cell_pixels({ width_pixels / columns, height_pixels / rows });
 }
 
 TerminalReplies ask_terminal(int input_fd, int output_fd, std::chrono::milliseconds deadline)
@@ -117,8 +157,10 @@ TerminalReplies ask_terminal(int input_fd, int output_fd, std::chrono::milliseco
     if (!write_fully(output_fd, terminal_query.data(), terminal_query.size()))
         return {};
     auto const end = Clock::now() + deadline;
-    std::string received;
-    for (;;) {
+    ReplyReader reader;
+    // A terminal's answers are short: more than this is a flood, left unread.
+    constexpr std::size_t most = 4096;
+    for (std::size_t read = 0; read < most && !reader.replies().answered; ++read) {
         auto const left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0)
             break;
@@ -134,12 +176,10 @@ TerminalReplies ask_terminal(int input_fd, int output_fd, std::chrono::milliseco
             continue;
         if (got != 1)
             break;
-        received += byte;
         // The device attributes come last; nothing more is read after them.
-        if (byte == 'c' && parse_replies(received).answered)
-            break;
+        reader.take(byte);
     }
-    return parse_replies(received);
+    return reader.replies();
 }
 
 }

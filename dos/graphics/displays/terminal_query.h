@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace graphics::displays {
 
@@ -28,13 +29,54 @@ struct TerminalReplies {
     std::string unfinished;
 };
 
+// Reads what the terminal sends, a byte at a time, in one pass: the replies
+// to `terminal_query` are picked out, the rest are keys. What it keeps is
+// bounded, whatever arrives: a reply longer than any real one is taken as
+// keys, and of the keys only the first few are kept (they only tell that a
+// key was pressed; keys read here never reach the shell).
+class ReplyReader {
+public:
+    static constexpr std::size_t longest_reply = 256;
+    static constexpr std::size_t kept_keys = 64;
+
+    void take(char byte);
+    void take(std::string_view bytes);
+    // What came so far; `unfinished` holds a reply begun but cut off.
+    TerminalReplies const& replies() const { return m_replies; }
+    // The beginning kept so far was no reply: counted with the keys.
+    void end_unfinished();
+    // Hands over the keys read so far.
+    std::string take_keys();
+
+private:
+    enum class State { ground, escape, csi, apc, kitty, kitty_escape };
+    void add_key(char);
+    void fail();
+    void csi_final(char);
+
+    TerminalReplies m_replies;
+    State m_state = State::ground;
+    bool m_private = false;
+    std::vector<int> m_parameters;
+};
+
 // Picks the replies to `terminal_query` out of what the terminal sent.
 TerminalReplies parse_replies(std::string_view input);
 
+// The pixel size of a cell a screen can have; larger, or nothing, is taken
+// as unknown (a zero size), whatever a terminal reports.
+inline constexpr int max_cell_pixels = 512;
+Size plausible_cell_pixels(Size);
+// The same from the terminal's size in cells and in pixels (TIOCGWINSZ),
+// whose pixel sides are believed up to this.
+inline constexpr int max_window_pixels = 16384;
+Size cell_pixels_of_window(int columns, int rows, int width_pixels, int height_pixels);
+
 // Sends the query on `output_fd` and reads `input_fd` (the same terminal,
-// in the session's key-by-key mode) until the device attributes come back
-// or the deadline passes. It reads a byte at a time, so keys typed after
-// the replies stay unread.
+// in the session's key-by-key mode) until the device attributes come back,
+// the deadline passes, or more has come than any terminal answers (a flood
+// stays unread). It reads a byte at a time, so keys typed after the replies
+// stay unread.
 TerminalReplies ask_terminal(int input_fd, int output_fd, std::chrono::milliseconds deadline);
 
 }

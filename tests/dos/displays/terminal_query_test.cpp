@@ -32,6 +32,15 @@ TEST(TerminalQuery, RepliesArePickedOutAndTheRestAreKeys)
              Case { "Escape last", "a\x1b", false, false, false, {}, "a", "\x1b" },
              Case { "Escape, then a letter", "\x1bx", false, false, false, {}, "\x1bx" },
              Case { "no cell size", "\x1b[6;0;0t\x1b[?62;c", true, false, false, {}, "" },
+             Case { "one-pixel cells", "\x1b[6;1;1t\x1b[?62;c", true, false, false, { 1, 1 }, "" },
+             Case { "cells no screen has", "\x1b[6;65535;65535t\x1b[?62;4c", true, true, false, {}, "" },
+             Case { "cells just too tall", "\x1b[6;513;9t\x1b[?62;c", true, false, false, {}, "" },
+             // Only the first few keys are kept, and a "reply" longer than any
+             // real one is keys too: nothing grows with what arrives.
+             Case { "a flood of c", std::string(100000, 'c'), false, false, false, {},
+                 std::string(ReplyReader::kept_keys, 'c') },
+             Case { "a reply too long", "\x1b[?" + std::string(1000, '1') + "c\x1b[?62;4c", true, true, false,
+                 {}, ("\x1b[?" + std::string(1000, '1')).substr(0, ReplyReader::kept_keys) },
          }) {
         TerminalReplies const replies = parse_replies(input);
         EXPECT_EQ(replies.answered, answered) << name;
@@ -41,4 +50,21 @@ TEST(TerminalQuery, RepliesArePickedOutAndTheRestAreKeys)
         EXPECT_EQ(replies.keys, keys) << name;
         EXPECT_EQ(replies.unfinished, unfinished) << name;
     }
+}
+
+TEST(TerminalQuery, TheCellSizeFromTheWindowIsOneAScreenCanHave)
+{
+    struct Case {
+        int columns, rows, width, height;
+        Size cell;
+    };
+    for (auto const& [columns, rows, width, height, cell] : {
+             Case { 80, 24, 800, 480, { 10, 20 } }, Case { 80, 24, 0, 0, {} }, Case { 0, 0, 800, 480, {} },
+             Case { 80, 24, 65535, 65535, {} }, // larger than any screen
+             Case { 10, 10, 16384, 16384, {} }, // a screen, but cells of 1638 pixels
+             Case { 200, 100, 16384, 16384, { 81, 163 } },
+             Case { 1000, 1000, 500, 500, {} }, // cells under a pixel
+         })
+        EXPECT_EQ(cell_pixels_of_window(columns, rows, width, height), cell)
+            << columns << "x" << rows << " cells, " << width << "x" << height << " px";
 }
