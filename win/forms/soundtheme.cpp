@@ -1,5 +1,7 @@
 #include "soundtheme.h"
 
+#include "xsettings.h"
+
 #include <QCoreApplication>
 
 #include <canberra.h>
@@ -27,6 +29,12 @@ SoundTheme::SoundTheme()
     const QByteArray name = QCoreApplication::applicationName().toUtf8();
     if (!name.isEmpty())
         ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+    // The desktop's theme, as its settings manager publishes it; else the
+    // freedesktop theme, which every other theme falls back to.
+    const QString desktop = desktopSetting("Net/SoundThemeName").value_or(QString()).trimmed();
+    m_themeName = desktop.isEmpty() ? QStringLiteral("freedesktop") : desktop;
+    ca_context_change_props(
+        m_context, CA_PROP_CANBERRA_XDG_THEME_NAME, m_themeName.toUtf8().constData(), nullptr);
 }
 
 namespace {
@@ -80,10 +88,21 @@ bool SoundTheme::play(const QString& event)
         ++m_playing->count;
     }
     // The driver is opened on the first play, and again after it failed,
-    // so a sound server started later is found.
-    const bool started
-        = ca_context_play_full(m_context, soundid, properties, &SoundTheme::finished, m_playing.get())
-        == CA_SUCCESS;
+    // so a sound server started later is found. libcanberra tries only the
+    // first driver it has (a sound server's), and a failed one leaves the
+    // context closed: the sound device's own driver is tried next, before
+    // the sound is given up, and the choice left to libcanberra again.
+    const auto start = [&] {
+        return ca_context_play_full(m_context, soundid, properties, &SoundTheme::finished, m_playing.get());
+    };
+    int result = start();
+    if (result != CA_SUCCESS && result != CA_ERROR_NOTFOUND && !qEnvironmentVariableIsSet("CANBERRA_DRIVER")
+        && ca_context_set_driver(m_context, "alsa") == CA_SUCCESS) {
+        result = start();
+        if (result != CA_SUCCESS)
+            ca_context_set_driver(m_context, nullptr);
+    }
+    const bool started = result == CA_SUCCESS;
     ca_proplist_destroy(properties);
     if (!started) {
         std::lock_guard lock(m_playing->mutex);

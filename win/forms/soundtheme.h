@@ -11,7 +11,8 @@ namespace forms {
 
 // The desktop's sound theme, through libcanberra: events by their freedesktop
 // sound names ("bell", "alarm-clock-elapsed"), played on the sound server, or
-// on the sound device where no server runs. Playing goes on in the background.
+// on the sound device (ALSA) where no server answers. Playing goes on in the
+// background.
 class SoundTheme {
 public:
     SoundTheme();
@@ -23,6 +24,10 @@ public:
     // sound server or device answers, or the theme has no such sound.
     bool play(const QString& event);
 
+    // The theme the sounds come from: the desktop's (XSETTINGS
+    // Net/SoundThemeName), else "freedesktop".
+    const QString& themeName() const { return m_themeName; }
+
 private:
     struct Playing;
     static void finished(ca_context*, uint32_t id, int error, void* playing);
@@ -33,6 +38,7 @@ private:
     // never reaches a theme that is gone.
     std::unique_ptr<Playing> m_playing;
     bool m_played = false;
+    QString m_themeName;
 };
 
 }
