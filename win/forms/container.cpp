@@ -1,10 +1,12 @@
 #include "container.h"
 
-#include "linelayer.h"
 #include "palette.h"
 
-#include <QPalette>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace forms {
 
@@ -14,7 +16,6 @@ void Container::attachSurface(QWidget& surface, Scale scale, BgrColor backColor)
 {
     m_surface = &surface;
     m_scale = scale;
-    m_lineLayer = new LineLayer(surface);
     setBackColor(backColor);
 }
 
@@ -29,6 +30,76 @@ void Container::setBackColor(BgrColor colour)
     m_surface->update();
 }
 
-void Container::stackAsGraphical(QWidget& child) { child.stackUnder(m_lineLayer); }
+void Container::addGraphic(Graphic& graphic, Graphic::Layer layer)
+{
+    (layer == Graphic::Layer::Lines ? m_lines : m_shapes).push_back(&graphic);
+    damage(graphic.area());
+}
+
+void Container::removeGraphic(const Graphic& graphic)
+{
+    std::erase(m_shapes, &graphic);
+    std::erase(m_lines, &graphic);
+    if (m_pressed == &graphic)
+        m_pressed = nullptr;
+    damage(graphic.area());
+}
+
+void Container::damage(const QRect& area)
+{
+    if (m_surface && !area.isEmpty())
+        m_surface->update(area);
+}
+
+std::vector<const Graphic*> Container::graphics() const
+{
+    std::vector<const Graphic*> all(m_shapes.begin(), m_shapes.end());
+    all.insert(all.end(), m_lines.begin(), m_lines.end());
+    return all;
+}
+
+void Container::paintSurface(
+    QPainter& painter, const QRegion& region, const std::function<void(const QRect&)>& background) const
+{
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        background(rect);
+        paintGraphics(painter, rect);
+    }
+}
+
+void Container::paintGraphics(QPainter& painter, const QRect& rect) const
+{
+    for (const auto* layer : { &m_shapes, &m_lines }) {
+        for (const Graphic* graphic : *layer) {
+            if (graphic->area().intersects(rect))
+                graphic->paint(painter, rect);
+        }
+    }
+}
+
+bool Container::pressGraphic(QMouseEvent& event)
+{
+    const QPoint at = event.position().toPoint();
+    m_pressed = nullptr;
+    // The topmost that takes it.
+    for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it) {
+        if ((*it)->takesPress(at)) {
+            m_pressed = *it;
+            m_pressed->pressed(event);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Container::releaseGraphic(QMouseEvent& event)
+{
+    Graphic* pressed = std::exchange(m_pressed, nullptr);
+    if (!pressed)
+        return false;
+    pressed->released(event);
+    return true;
+}
 
 }

@@ -1,22 +1,29 @@
 #pragma once
 
 #include "color.h"
+#include "graphic.h"
 #include "units.h"
 
+#include <QRegion>
+
+#include <functional>
+#include <vector>
+
+class QMouseEvent;
+class QPainter;
 class QWidget;
 
 namespace forms {
 
-class LineLayer;
-
 // Something that holds controls: a form's inner area or a frame. It knows the
-// widget its children live on, the unit their places are given in, and the
-// layer its Lines are painted on.
+// widget its children live on and the unit their places are given in, and
+// paints its graphical controls on that widget.
 //
 // Stacking on the surface, bottom to top: what the container paints itself
-// (a form's background image), graphical controls (labels, shapes), the line
-// layer, then windowed controls (text boxes, buttons, frames, ...). So Lines
-// lie over labels and the background and under windowed controls.
+// (a form's background image), graphical controls (labels, shapes), Lines,
+// then windowed controls (text boxes, buttons, frames, ...), which are child
+// widgets of the surface. So Lines lie over labels and the background and
+// under windowed controls.
 class Container {
 public:
     virtual ~Container();
@@ -24,7 +31,6 @@ public:
     Container& operator=(const Container&) = delete;
 
     QWidget& surface() const { return *m_surface; }
-    LineLayer& lineLayer() const { return *m_lineLayer; }
 
     // The unit of the children's run-time places and of drawing.
     Scale scale() const { return m_scale; }
@@ -34,19 +40,38 @@ public:
     BgrColor backColor() const { return m_backColor; }
     void setBackColor(BgrColor colour);
 
-    // Puts a graphical child just under the line layer (later ones on top).
-    void stackAsGraphical(QWidget& child);
+    // Layer use: graphical controls register here and report where they
+    // need repainting (before and after a change).
+    void addGraphic(Graphic& graphic, Graphic::Layer layer);
+    void removeGraphic(const Graphic& graphic);
+    void damage(const QRect& area);
+    // The graphical controls, bottom to top.
+    std::vector<const Graphic*> graphics() const;
+
+    // Surface use: paints the region one damaged rectangle at a time, the
+    // painter clipped to it: `background(rect)`, then the graphical controls
+    // that meet it. (Qt fills and blends under a clip of one rectangle row
+    // by row, under a clip of many span by span.)
+    void paintSurface(
+        QPainter& painter, const QRegion& region, const std::function<void(const QRect&)>& background) const;
+    // A press on a graphical control that takes it (true), or on the surface.
+    bool pressGraphic(QMouseEvent& event);
+    bool releaseGraphic(QMouseEvent& event);
 
 protected:
     Container() = default;
-    // Called once the surface widget exists; creates the line layer on it.
+    // Called once the surface widget exists.
     void attachSurface(QWidget& surface, Scale scale, BgrColor backColor);
 
 private:
+    void paintGraphics(QPainter& painter, const QRect& rect) const;
+
     QWidget* m_surface = nullptr;
-    LineLayer* m_lineLayer = nullptr; // owned by the surface
     Scale m_scale;
     BgrColor m_backColor = colors::buttonFace;
+    std::vector<Graphic*> m_shapes;
+    std::vector<Graphic*> m_lines;
+    Graphic* m_pressed = nullptr;
 };
 
 }

@@ -6,26 +6,54 @@
 
 namespace forms {
 
-Control::Control(Container& container, QWidget* widget, Stacking stacking, const TwipsRect& place)
+Control::Control(Container& container, QWidget* widget, Stacking, const TwipsRect& place)
     : m_container(container)
     , m_widget(widget)
     , m_place(place)
 {
     m_widget->setParent(&container.surface());
-    if (stacking == Stacking::Graphical)
-        container.stackAsGraphical(*m_widget);
-    else
-        m_widget->raise();
+    m_widget->raise();
     applyPlace();
     m_widget->show();
 }
 
+Control::Control(Container& container, const TwipsRect& place)
+    : m_container(container)
+    , m_place(place)
+{
+    applyPlace();
+}
+
 Control::~Control() { delete m_widget.data(); }
 
-bool Control::visible() const { return !m_widget->isHidden(); }
-void Control::setVisible(bool visible) { m_widget->setVisible(visible); }
-bool Control::enabled() const { return m_widget->isEnabledTo(m_widget->parentWidget()); }
-void Control::setEnabled(bool enabled) { m_widget->setEnabled(enabled); }
+bool Control::visible() const { return m_widget ? !m_widget->isHidden() : m_visible; }
+
+void Control::setVisible(bool visible)
+{
+    if (m_widget) {
+        m_widget->setVisible(visible);
+    } else if (visible != m_visible) {
+        damageGraphic();
+        m_visible = visible;
+        damageGraphic();
+    }
+}
+
+bool Control::enabled() const
+{
+    return m_widget ? m_widget->isEnabledTo(m_widget->parentWidget()) : m_enabled;
+}
+
+void Control::setEnabled(bool enabled)
+{
+    if (m_widget) {
+        m_widget->setEnabled(enabled);
+    } else if (enabled != m_enabled) {
+        damageGraphic();
+        m_enabled = enabled;
+        damageGraphic();
+    }
+}
 
 float Control::left() const { return static_cast<float>(m_container.scale().fromTwips(m_place.left)); }
 float Control::top() const { return static_cast<float>(m_container.scale().fromTwips(m_place.top)); }
@@ -70,10 +98,21 @@ void Control::move(float left, float top, float width, float height)
     applyPlace();
 }
 
-QString Control::toolTipText() const { return m_widget->toolTip(); }
-void Control::setToolTipText(const QString& text) { m_widget->setToolTip(text); }
+QString Control::toolTipText() const { return m_widget ? m_widget->toolTip() : m_toolTip; }
 
-void Control::setFocus() { m_widget->setFocus(Qt::OtherFocusReason); }
+void Control::setToolTipText(const QString& text)
+{
+    if (m_widget)
+        m_widget->setToolTip(text);
+    else
+        m_toolTip = text;
+}
+
+void Control::setFocus()
+{
+    if (m_widget)
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
 
 void Control::setPlaceTwips(const TwipsRect& place)
 {
@@ -89,7 +128,23 @@ void Control::applyPlace()
     const int top = twipsToWholePixels(m_place.top);
     const int right = twipsToWholePixels(m_place.left + m_place.width);
     const int bottom = twipsToWholePixels(m_place.top + m_place.height);
-    m_widget->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    const QRect pixels(left, top, std::max(0, right - left), std::max(0, bottom - top));
+    if (m_widget) {
+        m_widget->setGeometry(pixels);
+        return;
+    }
+    if (pixels == m_pixels)
+        return;
+    damageGraphic();
+    m_pixels = pixels;
+    damageGraphic();
+    graphicChanged();
+}
+
+void Control::damageGraphic()
+{
+    if (m_visible)
+        m_container.damage(m_pixels);
 }
 
 }

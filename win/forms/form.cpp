@@ -335,9 +335,11 @@ void Form::PopupMenu(Menu& menu)
 
 void Form::setTabOrder(std::initializer_list<Control*> controls)
 {
+    // Graphical controls take no focus: a pair with one of them links
+    // nothing, as a pair with a widget that takes no focus does in Qt.
     const Control* previous = nullptr;
     for (const Control* control : controls) {
-        if (previous)
+        if (previous && previous->windowed() && control->windowed())
             QWidget::setTabOrder(&previous->widget(), &control->widget());
         previous = control;
     }

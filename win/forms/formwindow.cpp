@@ -44,22 +44,23 @@ void FormCanvas::paintEvent(QPaintEvent* event)
     m_image.setPixelRatio(devicePixelRatioF());
     const QColor backdrop = palette().color(QPalette::Window);
     QPainter painter(this);
-    // One rectangle at a time: Qt fills and blends under a clip of one
-    // rectangle row by row, under a clip of many span by span.
-    for (const QRect& area : event->region()) {
-        painter.setClipRect(area);
+    m_form.paintSurface(painter, event->region(), [&](const QRect& area) {
         painter.fillRect(area, backdrop);
         // Placed whole, so each device pixel shows the same pixel of the
         // image whichever area repaints it.
         painter.drawImage(QPointF(0, 0), m_image.image());
-    }
+    });
 }
 
 void FormCanvas::mousePressEvent(QMouseEvent* event)
 {
+    if (m_form.pressGraphic(*event))
+        return;
     const QPointF at = event->position();
     m_form.surfacePressed(buttonOf(event->button()), shiftOf(event->modifiers()), at.x(), at.y());
 }
+
+void FormCanvas::mouseReleaseEvent(QMouseEvent* event) { m_form.releaseGraphic(*event); }
 
 void FormCanvas::resizeEvent(QResizeEvent* event)
 {

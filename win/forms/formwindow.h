@@ -9,8 +9,9 @@ namespace forms {
 
 class Form;
 
-// The inner area of a form: its background colour, then its background image.
-// Opaque: it paints the image laid over the colour, and nothing below it shows.
+// The inner area of a form: its background colour, its background image, then
+// the form's graphical controls, in one pass over the damaged region.
+// Opaque: nothing below it shows.
 class FormCanvas : public QWidget {
 public:
     FormCanvas(Form& form, QWidget* parent);
@@ -20,6 +21,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -21,6 +21,11 @@ namespace {
     // reaching the form below.
     class FrameWidget : public QGroupBox {
     public:
+        explicit FrameWidget(Frame& frame)
+            : m_frame(frame)
+        {
+        }
+
         // The caption's face and size, chosen to fit on the top line.
         void fitCaption(const Font& font)
         {
@@ -28,9 +33,27 @@ namespace {
         }
 
     protected:
-        void paintEvent(QPaintEvent*) override
+        void paintEvent(QPaintEvent* event) override
         {
             QPainter painter(this);
+            m_frame.paintSurface(painter, event->region(), [&](const QRect&) { paintBox(painter); });
+        }
+
+        void mousePressEvent(QMouseEvent* event) override
+        {
+            m_frame.pressGraphic(*event);
+            event->accept();
+        }
+        void mouseReleaseEvent(QMouseEvent* event) override
+        {
+            m_frame.releaseGraphic(*event);
+            event->accept();
+        }
+
+    private:
+        void paintBox(QPainter& painter)
+        {
+            painter.fillRect(rect(), palette().window());
             const QFontMetrics metrics(font(), this);
             const int top = title().isEmpty() ? 0 : metrics.height() / 2;
             qDrawShadeRect(
@@ -43,8 +66,7 @@ namespace {
                 palette(), isEnabled(), title(), QPalette::WindowText);
         }
 
-        void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-        void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+        Frame& m_frame;
     };
 
     QGroupBox& box(const Control& control) { return static_cast<QGroupBox&>(control.widget()); }
@@ -52,13 +74,15 @@ namespace {
 }
 
 Frame::Frame(Container& container, const FrameDesign& design)
-    : Control(container, new FrameWidget, Stacking::Windowed, design.place)
+    : Control(container, new FrameWidget(*this), Stacking::Windowed, design.place)
     , m_font(design.font)
 {
     QGroupBox& group = box(*this);
     group.setTitle(design.caption);
     static_cast<FrameWidget&>(group).fitCaption(m_font);
-    group.setAutoFillBackground(true);
+    // It paints every pixel itself: its face, box and caption, then the
+    // graphical controls on it.
+    group.setAttribute(Qt::WA_OpaquePaintEvent);
     attachSurface(group, Scale { ScaleMode::Twips }, container.backColor());
     setVisible(design.visible);
 }

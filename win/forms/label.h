@@ -3,10 +3,15 @@
 #include "color.h"
 #include "control.h"
 #include "font.h"
+#include "graphic.h"
 
+#include <QFont>
+#include <QGlyphRun>
 #include <QString>
+#include <QTextLayout>
 
 #include <functional>
+#include <optional>
 
 namespace forms {
 
@@ -23,32 +28,70 @@ struct LabelDesign {
     BgrColor foreColor = colors::black;
 };
 
-// A text that the user cannot edit; a graphical control (under the lines).
-// With AutoSize its Width and Height follow the caption on one line.
-// Mouse presses on a label are the label's (onMouseDown, onClick) and never
-// reach the form.
-class Label : public Control {
+// A text that the user cannot edit; a graphical control (under the lines),
+// painted by its container. With AutoSize its Width and Height follow the
+// caption on one line. Mouse presses on a label are the label's (onMouseDown,
+// onClick) and never reach the form. A caption that changes only in some
+// characters (a readout) is repainted only where their glyphs are.
+class Label : public Control, public Graphic {
 public:
     Label(Container& container, const LabelDesign& design = {});
     ~Label() override;
 
-    QString caption() const;
+    QString caption() const { return m_caption; }
     void setCaption(const QString& caption);
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize);
     Alignment alignment() const { return m_alignment; }
     void setAlignment(Alignment alignment);
     void setFont(const Font& font);
+    // The font the caption is shown in.
+    const QFont& shownFont() const { return m_shownFont; }
+    // Where the caption's glyphs reach, in the surface's pixels; what lies
+    // outside the label's place is cut off.
+    QRectF inkRect() const;
 
     std::function<void()> onClick;
     std::function<void(int button, int shift, float x, float y)> onMouseDown;
 
-private:
-    void fitToCaption();
+    QRect area() const override;
+    void paint(QPainter& painter, const QRect& clip) const override;
+    bool takesPress(QPoint at) const override;
+    void pressed(QMouseEvent& event) override;
+    void released(QMouseEvent& event) override;
+    Kind kind() const override { return Kind::Text; }
+    QString accessibleName() const override { return m_caption; }
 
+protected:
+    void graphicChanged() override;
+
+private:
+    // The glyphs of a caption on one line, where they are painted.
+    struct Glyphs {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+
+    void fitToCaption();
+    void layOut() const;
+    void relayOut();
+    qreal offsetOf(const QTextLine& line) const;
+    Glyphs glyphs() const;
+    std::optional<QRect> changedArea(const Glyphs& before, const Glyphs& after) const;
+    QFont resolved(const QFont& font) const;
+
+    QString m_caption;
     bool m_autoSize = false;
     Alignment m_alignment = Alignment::Left;
     Font m_font;
+    QFont m_shownFont;
+    bool m_transparent = false;
+    BgrColor m_foreColor = colors::black;
+    mutable QTextLayout m_layout;
+    mutable QGlyphRun m_run; // the one run of a one-line caption
+    mutable bool m_laidOut = false;
+    mutable QSize m_textSize;
 };
 
 }

@@ -1,7 +1,6 @@
 #include "line.h"
 
 #include "container.h"
-#include "linelayer.h"
 #include "linepainter.h"
 
 #include <bit>
@@ -20,10 +19,10 @@ Line::Line(Container& container, const LineDesign& design)
     , m_borderWidth(design.borderWidth)
     , m_visible(design.visible)
 {
-    m_container.lineLayer().add(*this);
+    m_container.addGraphic(*this, Layer::Lines);
 }
 
-Line::~Line() { m_container.lineLayer().remove(*this); }
+Line::~Line() { m_container.removeGraphic(*this); }
 
 namespace {
 
@@ -43,9 +42,9 @@ template <typename Value> void Line::change(Value& member, Value value)
     // Where it was shown and where it will be: a line set end by end is
     // repainted at each step's place, which is simpler than gathering the
     // steps and costs about as much.
-    m_container.lineLayer().damage(*this);
+    m_container.damage(area());
     member = value;
-    m_container.lineLayer().damage(*this);
+    m_container.damage(area());
 }
 
 void Line::setX1(float value) { change(m_x1, value); }
@@ -56,17 +55,24 @@ void Line::setEnds(float x1, float y1, float x2, float y2)
 {
     if (same(m_x1, x1) && same(m_y1, y1) && same(m_x2, x2) && same(m_y2, y2))
         return;
+    // One rectangle over where it was and where it is: a line turned by a
+    // step costs little more than the two places.
     const QRectF was = boundsOf(*this);
     m_x1 = x1;
     m_y1 = y1;
     m_x2 = x2;
     m_y2 = y2;
-    m_container.lineLayer().moved(*this, was);
+    if (m_visible)
+        m_container.damage((was | boundsOf(*this)).toAlignedRect());
 }
 
 void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
 void Line::setBorderWidth(int pixels) { change(m_borderWidth, pixels); }
 void Line::setVisible(bool visible) { change(m_visible, visible); }
+
+QRect Line::area() const { return m_visible ? boundsOf(*this).toAlignedRect() : QRect(); }
+
+void Line::paint(QPainter& painter, const QRect&) const { paintLine(painter, *this); }
 
 QLineF Line::pixelLine() const
 {

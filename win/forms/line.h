@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color.h"
+#include "graphic.h"
 
 #include <QLineF>
 
@@ -16,9 +17,9 @@ struct LineDesign {
 };
 
 // A graphical line. Its ends are single-precision reals in the container's
-// scale, read back exactly as written. It is painted on the container's line
-// layer: above the background image and labels, under windowed controls.
-class Line {
+// scale, read back exactly as written. Its container paints it: above the
+// background image and labels, under windowed controls.
+class Line : public Graphic {
 public:
     Line(Container& container, const LineDesign& design = {});
     ~Line();
@@ -46,6 +47,10 @@ public:
 
     // The line in the surface's pixels, for painting and tests.
     QLineF pixelLine() const;
+
+    QRect area() const override;
+    void paint(QPainter& painter, const QRect& clip) const override;
+    Kind kind() const override { return Kind::Graphics; }
 
 private:
     // Sets a member; a value equal to the present one changes nothing.

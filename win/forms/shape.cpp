@@ -1,62 +1,53 @@
 #include "shape.h"
 
+#include "container.h"
+
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 
 namespace forms {
 
-namespace {
-
-    class ShapeWidget : public QWidget {
-    public:
-        explicit ShapeWidget(const Shape& shape)
-            : m_shape(shape)
-        {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            const int width = std::max(1, m_shape.borderWidth());
-            QPen pen(toQColor(m_shape.borderColor()), width);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            // The outline lies inside the shape's rectangle.
-            const double inset = width / 2.0;
-            painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-        }
-
-    private:
-        const Shape& m_shape;
-    };
-
-}
-
 Shape::Shape(Container& container, const ShapeDesign& design)
-    : Control(container, new ShapeWidget(*this), Stacking::Graphical, design.place)
+    : Control(container, design.place)
     , m_borderColor(design.borderColor)
     , m_borderWidth(design.borderWidth)
 {
     setVisible(design.visible);
+    container.addGraphic(*this, Layer::Shapes);
 }
 
-Shape::~Shape() = default;
+Shape::~Shape() { container().removeGraphic(*this); }
 
 void Shape::setBorderColor(BgrColor colour)
 {
     m_borderColor = colour;
-    widget().update();
+    container().damage(area());
 }
 
 void Shape::setBorderWidth(int pixels)
 {
     m_borderWidth = pixels;
-    widget().update();
+    container().damage(area());
+}
+
+QRect Shape::area() const { return visible() ? pixelRect() : QRect(); }
+
+void Shape::paint(QPainter& painter, const QRect&) const
+{
+    painter.save();
+    const int width = std::max(1, m_borderWidth);
+    QPen pen(toQColor(m_borderColor), width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The outline lies inside the shape's rectangle.
+    const double inset = width / 2.0;
+    const QRect place = pixelRect();
+    painter.setClipRect(place, Qt::IntersectClip);
+    painter.translate(place.topLeft());
+    painter.drawRect(QRectF(0, 0, place.width(), place.height()).adjusted(inset, inset, -inset, -inset));
+    painter.restore();
 }
 
 }

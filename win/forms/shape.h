@@ -2,6 +2,7 @@
 
 #include "color.h"
 #include "control.h"
+#include "graphic.h"
 
 namespace forms {
 
@@ -13,7 +14,7 @@ struct ShapeDesign {
 };
 
 // A rectangle outline; a graphical control.
-class Shape : public Control {
+class Shape : public Control, public Graphic {
 public:
     Shape(Container& container, const ShapeDesign& design = {});
     ~Shape() override;
@@ -22,6 +23,10 @@ public:
     void setBorderColor(BgrColor colour);
     int borderWidth() const { return m_borderWidth; }
     void setBorderWidth(int pixels);
+
+    QRect area() const override;
+    void paint(QPainter& painter, const QRect& clip) const override;
+    Kind kind() const override { return Kind::Graphics; }
 
 private:
     BgrColor m_borderColor;

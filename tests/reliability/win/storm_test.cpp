@@ -152,7 +152,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QWidget& surface() const { return *window->labnum[0].widget().parentWidget(); }
+    QWidget& surface() const { return window->surface(); }
 
     // A press and release delivered through the window to whatever lies at
     // the point (inner-area pixels).
@@ -164,6 +164,7 @@ protected:
     }
 
     QPoint centreOf(const QWidget& widget) const { return widget.mapTo(&surface(), widget.rect().center()); }
+    QPoint centreOf(const forms::Label& label) const { return label.pixelRect().center(); }
 
     // The panel's controls a user can click, with their names.
     std::vector<std::pair<const char*, QWidget*>> panelControls() const
@@ -222,11 +223,11 @@ protected:
             where = "anywhere";
             break;
         case 1:
-            at = centreOf(f.labnum[static_cast<std::size_t>(pick(12))].widget());
+            at = centreOf(f.labnum[static_cast<std::size_t>(pick(12))]);
             where = "a numeral";
             break;
         case 2:
-            at = centreOf(f.labtime.widget());
+            at = centreOf(f.labtime);
             where = "the readout";
             break;
         case 3:

@@ -445,11 +445,11 @@ TEST_F(Controls, LabelPlacesInTheFormsScale)
     label.setTop(1.682f);
     EXPECT_FLOAT_EQ(label.left(), 4.2063f);
     EXPECT_FLOAT_EQ(label.top(), 1.682f);
-    EXPECT_EQ(label.widget().pos(), QPoint(159, 64));
-    EXPECT_EQ(label.widget().font().pixelSize(), 18);
+    EXPECT_EQ(label.pixelRect().topLeft(), QPoint(159, 64));
+    EXPECT_EQ(label.shownFont().pixelSize(), 18);
     // Centred: as much room left of the caption's ink as right of it.
     show();
-    const QImage shown = label.widget().grab().toImage();
+    const QImage shown = form.surface().grab(label.pixelRect()).toImage();
     int first = shown.width(), last = -1;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
@@ -471,7 +471,7 @@ TEST_F(Controls, AutoSizeLabelFollowsItsCaption)
     const float emptyWidth = readout.width();
     readout.setCaption(QStringLiteral(" 07:05:09 PM"));
     EXPECT_GT(readout.width(), emptyWidth + 3.0f); // several centimetres of text at 60 px
-    EXPECT_FLOAT_EQ(readout.width(), static_cast<float>(readout.widget().width() * 15 / 567.0));
+    EXPECT_FLOAT_EQ(readout.width(), static_cast<float>(readout.pixelRect().width() * 15 / 567.0));
     EXPECT_FALSE(readout.visible());
 }
 
@@ -500,21 +500,21 @@ TEST_F(Controls, AutoSizeLabelAfterCaptionChangesIsSizedAsAFreshOne)
     };
     const auto freshSize = [&](const Font& font, const QString& caption) {
         Label fresh(form, { .caption = caption, .autoSize = true, .font = font });
-        return fresh.widget().size();
+        return fresh.pixelRect().size();
     };
     for (const Font& font : fonts) {
         Label readout(form, { .caption = QString(), .autoSize = true, .font = font });
         for (const QString& caption : captions) {
             readout.setCaption(caption);
-            EXPECT_EQ(readout.widget().size(), freshSize(font, caption))
+            EXPECT_EQ(readout.pixelRect().size(), freshSize(font, caption))
                 << font.name.toStdString() << " '" << caption.toStdString() << "'";
         }
     }
     Label readout(form, { .caption = QStringLiteral(" 07:30:59 AM"), .autoSize = true, .font = fonts[0] });
     readout.setFont(fonts[1]);
-    EXPECT_EQ(readout.widget().size(), freshSize(fonts[1], QStringLiteral(" 07:30:59 AM")));
+    EXPECT_EQ(readout.pixelRect().size(), freshSize(fonts[1], QStringLiteral(" 07:30:59 AM")));
     readout.setCaption(QStringLiteral(" 07:31:00 AM"));
-    EXPECT_EQ(readout.widget().size(), freshSize(fonts[1], QStringLiteral(" 07:31:00 AM")));
+    EXPECT_EQ(readout.pixelRect().size(), freshSize(fonts[1], QStringLiteral(" 07:31:00 AM")));
 }
 
 TEST_F(Controls, ControlArrayReachesItsLabelsByIndex)

@@ -355,7 +355,7 @@ TEST_F(FormMouse, PressesOnTheFormComeInItsScaleAndNotFromControls)
     QTest::mouseClick(&surface, Qt::RightButton, {}, QPoint(189, 76)); // 5 cm, 2 cm
     QTest::mouseClick(&surface, Qt::LeftButton, {}, QPoint(10, 300));
     QTest::mouseClick(&surface, Qt::MiddleButton, {}, QPoint(10, 300));
-    QTest::mouseClick(&label.widget(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(&form.surface(), Qt::RightButton, {}, label.pixelRect().topLeft() + QPoint(5, 5));
     QTest::mouseClick(&frame.widget(), Qt::RightButton, {}, QPoint(20, 20));
 
     ASSERT_EQ(form.presses.size(), 3u);

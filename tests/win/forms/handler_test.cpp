@@ -139,10 +139,16 @@ const std::vector<EventCase>& eventCases()
                     &f.optoff.widget(), Qt::LeftButton, {}, QPoint(6, f.optoff.widget().height() / 2));
             } },
         { "LabelClick", "Click", [](Failing& f, auto h) { f.lab.onClick = h; },
-            [](Failing& f) { QTest::mouseClick(&f.lab.widget(), Qt::LeftButton); } },
+            [](Failing& f) {
+                QTest::mouseClick(
+                    &f.lab.container().surface(), Qt::LeftButton, {}, f.lab.pixelRect().center());
+            } },
         { "LabelMouseDown", "MouseDown",
             [](Failing& f, auto h) { f.lab.onMouseDown = [h](int, int, float, float) { h(); }; },
-            [](Failing& f) { QTest::mouseClick(&f.lab.widget(), Qt::RightButton); } },
+            [](Failing& f) {
+                QTest::mouseClick(
+                    &f.lab.container().surface(), Qt::RightButton, {}, f.lab.pixelRect().center());
+            } },
         { "TextBoxGotFocus", "GotFocus", [](Failing& f, auto h) { f.txtsecond.onGotFocus = h; },
             [](Failing& f) {
                 f.txtfirst.setFocus();

@@ -378,16 +378,17 @@ TEST_F(Drawing, ACaptionThatChangesInSomeCharactersIsRepaintedThereAndRightEvery
     ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
 
     PaintedArea painted;
-    readout.widget().installEventFilter(&painted);
+    form.surface().installEventFilter(&painted);
     readout.setCaption(QStringLiteral(" 07:30:59 AM"));
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    readout.widget().removeEventFilter(&painted);
+    form.surface().removeEventFilter(&painted);
     // Only the last digit of the seconds: well right of the middle, well
     // left of the designator.
     ASSERT_FALSE(painted.region.isEmpty());
-    EXPECT_GT(painted.region.boundingRect().left(), readout.widget().width() / 2);
-    EXPECT_LT(painted.region.boundingRect().right(), readout.widget().width() * 5 / 6);
+    const QRect place = readout.pixelRect();
+    EXPECT_GT(painted.region.boundingRect().left(), place.left() + place.width() / 2);
+    EXPECT_LT(painted.region.boundingRect().right(), place.left() + place.width() * 5 / 6);
     EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
 
     struct Case {

@@ -39,6 +39,16 @@ int inkOf(const QImage& image)
 // follows their height and whose captions are centred in it, only wider.
 void expectWhole(const forms::Control& control, const char* name)
 {
+    if (const auto* label = dynamic_cast<const forms::Label*>(&control)) {
+        // Painted by its container, cut off at its place.
+        const QRectF place = QRectF(label->pixelRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        EXPECT_FALSE(label->inkRect().isEmpty()) << name;
+        EXPECT_TRUE(place.contains(label->inkRect()))
+            << name << " reaches " << label->inkRect().left() << ".." << label->inkRect().right() << ", "
+            << label->inkRect().top() << ".." << label->inkRect().bottom() << " outside its place "
+            << place.left() << ".." << place.right() << ", " << place.top() << ".." << place.bottom();
+        return;
+    }
     QWidget& widget = control.widget();
     const QRect place = widget.geometry();
     const int shown = inkOf(widget.grab().toImage());
@@ -114,15 +124,14 @@ TEST_F(AboutFrames, LabelsShowTheFramesColour)
     frmabout about(runtime);
     about.Show();
     QApplication::processEvents();
-    for (const forms::Control* label : { &about.Label3, &about.Label4, &about.Label5, &about.Label6 }) {
-        QWidget& frame = *label->widget().parentWidget();
+    for (const forms::Label* label : { &about.Label3, &about.Label4, &about.Label5, &about.Label6 }) {
+        QWidget& frame = label->container().surface();
         const QImage image = frame.grab().toImage();
         const qreal ratio = image.devicePixelRatio();
-        const QRect place = label->widget().geometry();
+        const QRect place = label->pixelRect();
         const QPoint inside = (QPointF(place.topLeft()) * ratio).toPoint() + QPoint(1, 1);
         const QPoint beside = (QPointF(place.topLeft()) * ratio).toPoint() - QPoint(2, 0);
-        EXPECT_EQ(QColor(image.pixel(inside)), QColor(image.pixel(beside)))
-            << label->widget().objectName().toStdString();
+        EXPECT_EQ(QColor(image.pixel(inside)), QColor(image.pixel(beside))) << label->caption().toStdString();
     }
 }
 

@@ -59,10 +59,10 @@ TEST_P(Designators, ReadoutAndRowsShowTheTimeOfDay)
     tick(at(19, 5, 9));
     EXPECT_EQ(form().labtime.caption(), " 07:05:09 " + pm());
     // The whole readout lies inside the window, designator and all.
-    const QWidget& readout = form().labtime.widget();
-    const QFontMetricsF metrics(readout.font(), &readout);
-    EXPECT_LE(metrics.horizontalAdvance(form().labtime.caption()), readout.width());
-    EXPECT_LE(readout.geometry().right(), readout.parentWidget()->width());
+    const forms::Label& readout = form().labtime;
+    const QFontMetricsF metrics(readout.shownFont(), &readout.container().surface());
+    EXPECT_LE(metrics.horizontalAdvance(readout.caption()), readout.pixelRect().width());
+    EXPECT_LE(readout.pixelRect().right(), readout.container().surface().width());
 
     form().mnuanl.click();
     form().tmalm.click();

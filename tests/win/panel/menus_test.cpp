@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, RightClick,
         Press { "RightInDigitalModeBesideTheReadout", Qt::RightButton,
             [](PanelTest&, frmclock& f) {
                 f.mnudig.click();
-                return QPoint(int(f.labtime.widget().geometry().right()) + 3, 5);
+                return QPoint(int(f.labtime.pixelRect().right()) + 3, 5);
             },
             true },
         Press { "RightOnThePanel", Qt::RightButton,

@@ -86,9 +86,7 @@ public:
     // delivered to whatever widget lies there.
     void mouseAt(QPoint inner, Qt::MouseButton button)
     {
-        QWidget& surface = form().labnum[0].widget().parentWidget()
-            ? *form().labnum[0].widget().parentWidget()
-            : form().window();
+        QWidget& surface = form().surface();
         const QPoint inWindow = surface.mapTo(&form().window(), inner);
         QTest::mouseClick(form().window().windowHandle(), button, {}, inWindow);
         QApplication::processEvents();
@@ -97,9 +95,8 @@ public:
     // The centre of a control in inner-area pixels.
     QPoint centreOf(const forms::Control& control)
     {
-        QWidget& widget = control.widget();
-        QWidget& surface = *form().labnum[0].widget().parentWidget();
-        return widget.mapTo(&surface, widget.rect().center());
+        const QPoint centre = control.pixelRect().center();
+        return control.container().surface().mapTo(&form().surface(), centre);
     }
 
     // Runs `whileOpen` with the About window once it is shown, then closes it

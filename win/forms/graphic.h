@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QMouseEvent;
+class QPainter;
+
+namespace forms {
+
+// A control without a window of its own (a label, a shape, a line): its
+// container's surface paints it, in one pass with the others, over the
+// damage the controls report.
+class Graphic {
+public:
+    // Bottom to top on a surface: what the container paints itself (a
+    // form's background image), then Shapes (labels and shapes), then Lines,
+    // each in the order they were created; windowed controls lie above.
+    enum class Layer { Shapes, Lines };
+    // What assistive technology is told it is.
+    enum class Kind { Text, Graphics };
+
+    virtual ~Graphic() = default;
+
+    // The surface pixels it may paint: empty while it shows nothing.
+    virtual QRect area() const = 0;
+    // Paints itself; the painter is clipped to one damaged rectangle, `clip`,
+    // which meets area(). Leaves the painter as it found it.
+    virtual void paint(QPainter& painter, const QRect& clip) const = 0;
+
+    // Mouse presses at a surface point that it takes from the surface.
+    virtual bool takesPress(QPoint) const { return false; }
+    virtual void pressed(QMouseEvent&) { }
+    virtual void released(QMouseEvent&) { }
+
+    virtual Kind kind() const = 0;
+    // What a screen reader reads for it.
+    virtual QString accessibleName() const { return {}; }
+};
+
+}
