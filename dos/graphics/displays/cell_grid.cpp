@@ -42,14 +42,23 @@ void append_utf8(std::string& out, char32_t symbol)
 
 namespace {
 
-    void append_colours(std::string& out, Cell const& cell)
+    // Sets the colours of the cell where they differ from those set (-1:
+    // not known): only the foreground, only the background, or both.
+    void append_colours(std::string& out, Cell const& cell, int set_fg, int set_bg)
     {
+        bool const fg_differs = cell.foreground != set_fg;
+        bool const bg_differs = cell.background != set_bg;
+        if (!fg_differs && !bg_differs)
+            return;
         int const fg = ansi_colour(cell.foreground);
         int const bg = ansi_colour(cell.background);
         out += "\x1b[";
-        out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
-        out += ';';
-        out += std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
+        if (fg_differs)
+            out += std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
+        if (fg_differs && bg_differs)
+            out += ';';
+        if (bg_differs)
+            out += std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
         out += 'm';
     }
 
@@ -89,11 +98,9 @@ std::string encode_changes(CellGrid const* before, CellGrid const& after, int le
                     out += 'H';
                 }
             }
-            if (cell.foreground != colours_fg || cell.background != colours_bg) {
-                append_colours(out, cell);
-                colours_fg = cell.foreground;
-                colours_bg = cell.background;
-            }
+            append_colours(out, cell, colours_fg, colours_bg);
+            colours_fg = cell.foreground;
+            colours_bg = cell.background;
             append_utf8(out, cell.symbol);
             cursor_row = screen_row;
             cursor_column = screen_column + 1;

@@ -81,6 +81,21 @@ TEST(CellEncoding, NeighbouringChangesShareOneCursorMoveAndOneColour)
     EXPECT_EQ(encode_changes(&before, after, 0, 0), "\x1b[1;3H\x1b[91;40m████");
 }
 
+TEST(CellEncoding, AColourChangeWritesOnlyThePartThatChanged)
+{
+    CellGrid before(4, 1);
+    CellGrid after = before;
+    after.set(0, 0, Cell { U'▀', 12, 0 });
+    after.set(1, 0, Cell { U'▀', 14, 0 }); // a new foreground only
+    after.set(2, 0, Cell { U'▀', 14, 1 }); // a new background only
+    after.set(3, 0, Cell { U'▀', 12, 4 }); // both
+    std::string const out = encode_changes(&before, after, 0, 0);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[91;40m▀\x1b[93m▀\x1b[44m▀\x1b[91;41m▀");
+    VirtualTerminal terminal(4, 1);
+    ASSERT_TRUE(terminal.replay(out));
+    EXPECT_EQ(terminal.screen(), after);
+}
+
 TEST(CellEncoding, PaletteColoursBecomeTheirAnsiColours)
 {
     struct Case {
