@@ -72,11 +72,12 @@ public:
     static constexpr int spans_per_row = 4;
     // Changes this close in a row join one span: cheaper than two for
     // everything that reads them.
-    static constexpr int join_gap = 16;
+    static constexpr int pixel_gap = 16;
 
     Damage() = default;
-    explicit Damage(int height)
+    explicit Damage(int height, int join_gap = pixel_gap)
         : m_rows(static_cast<std::size_t>(std::max(0, height)))
+        , m_join_gap(join_gap)
     {
     }
 
@@ -101,9 +102,9 @@ public:
         row.all = { std::min(row.all.left, left), std::max(row.all.right, right) };
         for (int i = 0; i < row.count; ++i) {
             Span& span = row.spans[static_cast<std::size_t>(i)];
-            if (left <= span.right + join_gap && span.left <= right + join_gap) {
+            if (left <= span.right + m_join_gap && span.left <= right + m_join_gap) {
                 span = { std::min(span.left, left), std::max(span.right, right) };
-                row.tidy(i);
+                row.tidy(i, m_join_gap);
                 return;
             }
         }
@@ -121,7 +122,7 @@ public:
             }
         Span& span = row.spans[static_cast<std::size_t>(nearest)];
         span = { std::min(span.left, left), std::max(span.right, right) };
-        row.tidy(nearest);
+        row.tidy(nearest, m_join_gap);
     }
     // Every pixel of a picture this wide, and its texts.
     void add_all(int width)
@@ -168,7 +169,7 @@ private:
         int count = 0;
 
         // Span i grew: it swallows the others it now reaches.
-        void tidy(int i)
+        void tidy(int i, int join_gap)
         {
             for (int j = 0; j < count;) {
                 Span& grown = spans[static_cast<std::size_t>(i)];
@@ -187,6 +188,7 @@ private:
         }
     };
     std::vector<Row> m_rows;
+    int m_join_gap = pixel_gap;
     int m_top = 0;
     int m_bottom = 0;
     bool m_texts = false;

@@ -1,11 +1,20 @@
-// One frame of a ticking analog face, encoded for the terminal (symbols,
-// sixel) and presented to a window (offscreen Qt). A tick redraws three hands:
-// the new second hand, the old one erased in black, minute and hour hands.
-#include "chafa_picture.h"
+// What a tick of the DOS clock costs each real display: the terminal's
+// encoders (block symbols, ASCII, sixel, kitty) and the window (offscreen
+// Qt). The ticks are the program's own: it runs on a fake clock started at
+// 10:11:55, so the sequence holds a minute step and an hour step at its
+// fifth tick, and every picture it presents is recorded with its damage.
+// Besides the mean, each benchmark reports its worst tick (`worst_ms`) and
+// the bytes a tick writes (`bytes_per_tick`, `worst_bytes`).
+#include "encoder.h"
 #include "kitty_image.h"
 #include "layout.h"
 #include "sixel_picture.h"
 #include "window_display.h"
+
+#include "console/console.h"
+#include "console/fake_clock.h"
+#include "graphics/bgi.h"
+#include "graphics/memory_display.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,187 +22,165 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+int dos_clock_main();
 
 using namespace graphics;
 using namespace graphics::displays;
 
 namespace {
 
-void line(Surface& surface, int x0, int y0, int x1, int y1, std::uint8_t colour)
-{
-    int const dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int const dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    for (int error = dx + dy;;) {
-        surface.set(x0, y0, colour);
-        if (x0 == x1 && y0 == y1)
-            return;
-        int const twice = 2 * error;
-        if (twice >= dy)
-            error += dy, x0 += sx;
-        if (twice <= dx)
-            error += dx, y0 += sy;
-    }
-}
-
-// A face like the clock's: border, dial circle, twelve marks, hands.
-class TickingFace {
-public:
-    TickingFace()
-        : m_surface(640, 480)
-    {
-        line(m_surface, 0, 0, 639, 0, 12);
-        line(m_surface, 639, 0, 639, 479, 12);
-        line(m_surface, 639, 479, 0, 479, 12);
-        line(m_surface, 0, 479, 0, 0, 12);
-        for (int step = 0; step < 3600; ++step) {
-            double const a = step * M_PI / 1800;
-            m_surface.set(319 + static_cast<int>(std::lround(230 * std::sin(a))),
-                239 - static_cast<int>(std::lround(230 * std::cos(a))), 9);
-        }
-        for (int n = 1; n <= 12; ++n) {
-            double const a = n * M_PI / 6;
-            int const x = 319 + static_cast<int>(210 * std::sin(a)),
-                      y = 239 - static_cast<int>(210 * std::cos(a));
-            for (int d = -5; d <= 5; ++d)
-                line(m_surface, x - 4, y + d, x + 4, y + d, 15);
-        }
-    }
-
-    Surface const& surface() const { return m_surface; }
-    Damage const& damage() const { return m_surface.damage(); }
-
-    // The damage then holds the tick's changes alone.
-    void tick()
-    {
-        m_surface.clear_damage();
-        hand(m_second, 199, colour());
-        hand(m_second - M_PI / 30, 199, 0);
-        hand(m_minute, 170, colour());
-        hand(m_hour, 130, colour());
-        m_second += M_PI / 30;
-    }
-
-private:
-    void hand(double angle, double length, std::uint8_t colour)
-    {
-        line(m_surface, 319, 239, static_cast<int>(std::lround(319 + length * std::sin(angle))),
-            static_cast<int>(std::lround(239 - length * std::cos(angle))), colour);
-    }
-    std::uint8_t colour() { return static_cast<std::uint8_t>(1 + (m_colour++ % 15)); }
-
-    Surface m_surface;
-    double m_second = 0.7;
-    double m_minute = 2.1;
-    double m_hour = 4.0;
-    unsigned m_colour = 0;
+// The pictures the clock presented, each with the damage since the one
+// before; the first two (the empty screen, the face) are left out. A
+// minute step presents twice in its second: both count as its tick.
+struct Ticks {
+    Surface face { 640, 480 };
+    std::vector<Surface> frames;
+    std::vector<long> second; // of each frame
 };
 
-// What the terminal display does per tick: only the cells the changed
-// pixels reach are converted, then the changed cells are written.
-void symbols_tick(benchmark::State& state)
+Ticks const& recorded()
 {
-    CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
-    ChafaPicture picture({ PictureMode::symbols, true });
-    picture.set_geometry({ box.columns, box.rows }, {});
-    TickingFace face;
-    CellGrid shown = picture.symbols(face.surface());
-    double const full = static_cast<double>(encode_changes(nullptr, shown, box.column, box.row).size());
-
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        face.tick();
-        CellGrid next = shown;
-        picture.update_symbols(next, face.surface(), face.damage());
-        std::string const out = encode_changes(&shown, next, box.column, box.row);
-        bytes += out.size();
-        shown = std::move(next);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["bytes_per_tick"]
-        = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
-    state.counters["bytes_full_frame"] = full;
-    state.SetLabel(
-        std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells of a 160x50 terminal");
+    static Ticks const ticks = [] {
+        Ticks t;
+        console::FakeClock clock({ 10, 11, 55, 0 });
+        MemoryScreen memory(clock);
+        memory.keep_frames = false;
+        int presents = 0;
+        memory.on_present = [&](Surface const& surface) {
+            if (++presents == 2)
+                t.face = surface;
+            if (presents <= 2)
+                return;
+            t.frames.push_back(surface);
+            t.second.push_back(
+                static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed()).count()));
+        };
+        memory.press(' ', std::chrono::seconds(120));
+        console::use_clock(&clock);
+        use_display_opener(memory_display_opener(memory));
+        std::FILE* const saved = stdout;
+        stdout = std::fopen("/dev/null", "w"); // the closing line
+        dos_clock_main();
+        std::fclose(stdout);
+        stdout = saved;
+        use_display_opener({});
+        console::use_clock(nullptr);
+        return t;
+    }();
+    return ticks;
 }
-BENCHMARK(symbols_tick)->Unit(benchmark::kMillisecond);
 
-// The whole picture converted again, as at the start and after a resize.
-void symbols_whole_frame(benchmark::State& state)
+// Runs `one(frame)` over the recorded ticks again and again (`restart()`
+// before each round shows the face whole), timing every tick.
+template <typename Restart, typename One> void over_ticks(benchmark::State& state, Restart restart, One one)
 {
-    CellBox const box = fit_in_cells({ 640, 480 }, { 160, 50 }, {});
-    ChafaPicture picture({ PictureMode::symbols, true });
-    picture.set_geometry({ box.columns, box.rows }, {});
-    TickingFace face;
+    Ticks const& ticks = recorded();
+    std::size_t at = ticks.frames.size();
+    double worst = 0, worst_bytes = 0, bytes = 0, tick_time = 0, tick_bytes = 0;
+    long counted = 0, current = -1;
+    auto close_tick = [&] {
+        worst = std::max(worst, tick_time);
+        worst_bytes = std::max(worst_bytes, tick_bytes);
+        tick_time = tick_bytes = 0;
+    };
     for (auto _ : state) {
-        face.tick();
-        CellGrid const grid = picture.symbols(face.surface());
-        benchmark::DoNotOptimize(&grid);
+        if (at == ticks.frames.size()) {
+            state.PauseTiming();
+            restart();
+            at = 0;
+            current = -1;
+            state.ResumeTiming();
+        }
+        auto const start = std::chrono::steady_clock::now();
+        std::size_t const written = one(ticks.frames[at]);
+        double const ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (ticks.second[at] != current) {
+            close_tick();
+            current = ticks.second[at];
+            ++counted;
+        }
+        tick_time += ms;
+        tick_bytes += static_cast<double>(written);
+        bytes += static_cast<double>(written);
+        ++at;
     }
-    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells");
+    close_tick();
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_bytes"] = worst_bytes;
+    state.counters["bytes_per_tick"] = counted ? bytes / static_cast<double>(counted) : 0;
+    state.counters["frames_per_tick"]
+        = counted ? static_cast<double>(state.iterations()) / static_cast<double>(counted) : 0;
 }
-BENCHMARK(symbols_whole_frame)->Unit(benchmark::kMillisecond);
 
-// The pixel modes: what a tick writes, against the changed band (the rows
-// from the first to the last changed one, whole width) encoded alone.
-// Arguments: the terminal's columns and rows; cells of 10 × 20 pixels.
-void sixel_tick(benchmark::State& state)
+// Arguments: the terminal's columns and rows; cells of 10 × 20 pixels
+// (pixel modes leave the last row free, as the display does).
+void encoder_tick(benchmark::State& state, TerminalCapabilities caps)
 {
     Size const terminal { static_cast<int>(state.range(0)), static_cast<int>(state.range(1)) };
     Size const cell { 10, 20 };
-    CellBox const box = fit_in_cells({ 640, 480 }, { terminal.width, terminal.height - 1 }, cell);
-    SixelPicture picture;
-    picture.set_geometry({ 640, 480 }, { box.columns, box.rows }, cell);
-    TickingFace face;
-    std::size_t bytes = 0, band = 0;
-    for (auto _ : state) {
-        face.tick();
-        std::string out;
-        auto const runs = picture.changed(face.damage());
-        for (SixelPicture::Rows const rows : runs)
-            out += "\x1b[" + std::to_string(box.row + rows.first + 1) + ";" + std::to_string(box.column + 1)
-                + "H" + picture.band(face.surface(), rows.first, rows.count);
-        bytes += out.size();
-        if (!runs.empty()) {
-            int const first = runs.front().first;
-            band += picture.band(face.surface(), first, runs.back().first + runs.back().count - first).size();
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    auto const n = static_cast<double>(state.iterations());
-    state.counters["bytes_per_tick"] = static_cast<double>(bytes) / n;
-    state.counters["band_bytes"] = static_cast<double>(band) / n;
-    state.counters["whole_bytes"] = static_cast<double>(picture.band(face.surface(), 0, box.rows).size());
-    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells, "
-        + std::to_string(box.columns * cell.width) + "x" + std::to_string(box.rows * cell.height)
-        + " pixels");
+    bool const pixels = caps.mode != PictureMode::symbols;
+    CellBox const box = fit_in_cells(
+        { 640, 480 }, { terminal.width, terminal.height - (pixels ? 1 : 0) }, pixels ? cell : Size {});
+    std::unique_ptr<Encoder> encoder = make_encoder(caps, true);
+    over_ticks(
+        state,
+        [&] {
+            encoder->set_geometry(box, pixels ? cell : Size {});
+            benchmark::DoNotOptimize(encoder->frame(recorded().face, nullptr));
+        },
+        [&](Surface const& frame) {
+            std::string const out = encoder->frame(frame, &frame.damage());
+            benchmark::DoNotOptimize(out.data());
+            return out.size();
+        });
+    state.SetLabel(std::to_string(box.columns) + "x" + std::to_string(box.rows) + " cells of a "
+        + std::to_string(terminal.width) + "x" + std::to_string(terminal.height) + " terminal");
 }
-BENCHMARK(sixel_tick)->Args({ 80, 24 })->Args({ 160, 50 })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_tick, symbols, TerminalCapabilities { PictureMode::symbols, true })
+    ->Args({ 80, 24 })
+    ->Args({ 160, 50 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_tick, ascii, TerminalCapabilities { PictureMode::symbols, false })
+    ->Args({ 80, 24 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_tick, sixel, TerminalCapabilities { PictureMode::sixel, true })
+    ->Args({ 80, 24 })
+    ->Args({ 160, 50 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_tick, kitty, TerminalCapabilities { PictureMode::kitty, true })
+    ->Args({ 80, 24 })
+    ->Args({ 160, 50 })
+    ->Unit(benchmark::kMillisecond);
 
-void kitty_tick(benchmark::State& state)
+// The whole picture encoded, as at the start and after a resize.
+void encoder_whole_frame(benchmark::State& state, TerminalCapabilities caps)
 {
-    TickingFace face;
-    std::size_t bytes = 0, band = 0;
+    Size const cell { 10, 20 };
+    bool const pixels = caps.mode != PictureMode::symbols;
+    CellBox const box = fit_in_cells({ 640, 480 }, { 80, pixels ? 23 : 24 }, pixels ? cell : Size {});
+    std::unique_ptr<Encoder> encoder = make_encoder(caps, true);
+    std::size_t bytes = 0;
     for (auto _ : state) {
-        face.tick();
-        std::string const out = KittyImage::changes(face.surface(), face.damage());
-        bytes += out.size();
-        if (face.damage().top() < face.damage().bottom())
-            band += KittyImage::edit(
-                face.surface(), { 0, face.damage().top(), 640, face.damage().bottom() - face.damage().top() })
-                        .size();
+        encoder->set_geometry(box, pixels ? cell : Size {});
+        std::string const out = encoder->frame(recorded().face, nullptr);
+        bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    auto const n = static_cast<double>(state.iterations());
-    state.counters["bytes_per_tick"] = static_cast<double>(bytes) / n;
-    state.counters["band_bytes"] = static_cast<double>(band) / n;
-    state.counters["whole_bytes"] = static_cast<double>(KittyImage::whole(face.surface(), { 64, 23 }).size());
-    state.SetLabel("640x480 pixels, any size of terminal");
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(kitty_tick)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_whole_frame, symbols, TerminalCapabilities { PictureMode::symbols, true })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_whole_frame, sixel, TerminalCapabilities { PictureMode::sixel, true })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encoder_whole_frame, kitty, TerminalCapabilities { PictureMode::kitty, true })
+    ->Unit(benchmark::kMillisecond);
 
 void window_tick(benchmark::State& state)
 {
@@ -203,15 +190,16 @@ void window_tick(benchmark::State& state)
         return;
     }
     QWindow* window = QGuiApplication::topLevelWindows().front();
-    TickingFace face;
-    opened.value->present(face.surface(), face.damage());
-    for (auto _ : state) {
-        face.tick();
-        opened.value->present(face.surface(), face.damage());
-        // What the platform's update timer does: paint the damage, flush it.
-        QEvent update(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window, &update);
-    }
+    Surface const& face = recorded().face;
+    over_ticks(
+        state, [&] { opened.value->present(face, Surface(640, 480).damage()); },
+        [&](Surface const& frame) {
+            opened.value->present(frame, frame.damage());
+            // What the platform's update timer does: paint the damage, flush it.
+            QEvent update(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &update);
+            return std::size_t { 0 };
+        });
     state.SetLabel("scale " + std::to_string(opened.value->scale()) + ", offscreen");
 }
 BENCHMARK(window_tick)->Unit(benchmark::kMicrosecond);

@@ -10,14 +10,18 @@
 // its colours differ from the ones in force (just the part that differs),
 // and the symbol's UTF-8 bytes. The cursor and colours carry over from one
 // frame to the next. In the pixel modes (sixel, kitty; cells of 10 x 20
-// pixels) the need is the changed band encoded alone, and at 80 x 24 a tick
-// (one a second) must also stay within 10 KB.
+// pixels) the need is the rectangle from the first to the last changed
+// cell (sixel) or pixel (kitty) encoded alone, and at 80 x 24 a tick (one a
+// second) must also stay within 10 KB.
 //
-// Prints one line per terminal and size: the start-up (the empty screen and
-// the face) in bytes written and needed, then per frame of the ticks that
-// follow the bytes written, needed and the cells changed, and the ratio of
-// written to needed over those frames. Exits with 1 when that ratio is above 2
-// (or a pixel mode's tick above 10 KB at 80 x 24).
+// The clock runs from two starts: 10:11:35, whose 25th tick steps the minute
+// and the hour hand, and 10:09:59, whose first tick steps the minute hand.
+// Prints one line per terminal, size and start: the start-up (the empty
+// screen and the face) in bytes written and needed, then per tick that
+// follows the bytes written (the mean and the worst tick, a minute step),
+// needed and the cells changed, and the ratio of written to needed over
+// those ticks. Exits with 1 when that ratio is above 2 (or a pixel mode's
+// tick above 10 KB at 80 x 24).
 //
 //   dos_terminal_bytes [TICKS]
 
@@ -39,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 int dos_clock_main();
 
@@ -103,16 +108,43 @@ struct Figures {
     long frames = 0;
     long first_bytes = 0, first_need = 0; // start-up: the empty screen, the face
     long tick_bytes = 0, tick_need = 0, tick_cells = 0;
+    long ticks = 0;
+    long worst_tick = 0; // bytes
     bool replayed = true;
+
+    // Bytes of the ticks so far by the second of the clock they fall in.
+    std::vector<long> per_second;
+    void count(long second, long bytes, bool start_up)
+    {
+        if (start_up)
+            return;
+        if (per_second.size() <= static_cast<std::size_t>(second))
+            per_second.resize(static_cast<std::size_t>(second) + 1, -1);
+        long& sum = per_second[static_cast<std::size_t>(second)];
+        sum = (sum < 0 ? 0 : sum) + bytes;
+    }
+    void finish()
+    {
+        for (long const bytes : per_second)
+            if (bytes >= 0) {
+                ++ticks;
+                worst_tick = std::max(worst_tick, bytes);
+            }
+    }
 };
 
-// Runs the clock for `ticks` ticks, every picture it shows handed to `shown`.
-void run_clock(long ticks, std::function<void(Surface const&)> shown)
+// Runs the clock for `ticks` ticks, every picture it shows handed to
+// `shown` with the whole seconds since the start.
+void run_clock(
+    console::TimeOfDay start, long ticks, std::function<void(Surface const&, long second)> const& shown)
 {
-    console::FakeClock clock({ 10, 11, 35, 0 }); // a minute and an hour step at tick 25
+    console::FakeClock clock(start);
     MemoryScreen memory(clock);
     memory.keep_frames = false;
-    memory.on_present = std::move(shown);
+    memory.on_present = [&](Surface const& surface) {
+        shown(surface,
+            static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed()).count()));
+    };
     memory.press(' ', std::chrono::seconds(ticks));
     console::use_clock(&clock);
     use_display_opener(memory_display_opener(memory));
@@ -123,42 +155,54 @@ void run_clock(long ticks, std::function<void(Surface const&)> shown)
     (void)closing;
 }
 
-// In a pixel mode the need of a frame is the changed band alone, encoded
-// as the display encodes the picture: the rows of cells (sixel) or pixels
-// (kitty) from the first to the last changed one, whole width.
-void measure_pixels(TerminalDisplay& display, Pty& pty, Size cells, Size cell_pixels, long ticks, Figures& f)
+// In a pixel mode the need of a frame is the rectangle from the first to
+// the last changed cell (sixel) or pixel (kitty), encoded alone.
+void measure_pixels(TerminalDisplay& display, Pty& pty, Size cells, Size cell_pixels,
+    console::TimeOfDay start, long ticks, Figures& f)
 {
     CellBox const box = fit_in_cells({ 640, 480 }, { cells.width, cells.height - 1 }, cell_pixels);
     SixelPicture sixel;
-    sixel.set_geometry({ 640, 480 }, { box.columns, box.rows }, cell_pixels);
-    std::optional<Surface> before;
-    run_clock(ticks, [&](Surface const& surface) {
+    sixel.set_geometry(box, cell_pixels);
+    KittyImage kitty(true);
+    kitty.set_geometry(box, cell_pixels);
+    auto bounds = [](std::vector<PixelRect> const& rects) {
+        PixelRect all = rects.front();
+        for (PixelRect const& r : rects) {
+            int const right = std::max(all.left + all.width, r.left + r.width);
+            int const bottom = std::max(all.top + all.height, r.top + r.height);
+            all.left = std::min(all.left, r.left);
+            all.top = std::min(all.top, r.top);
+            all.width = right - all.left;
+            all.height = bottom - all.top;
+        }
+        return all;
+    };
+    run_clock(start, ticks, [&](Surface const& surface, long second) {
         display.present(surface, surface.damage());
         long const bytes = static_cast<long>(pty.take_output().size());
         long need = bytes;
-        if (before && f.frames >= 2) {
+        if (f.frames >= 2) {
             need = 0;
             if (display.mode() == PictureMode::sixel) {
-                auto const runs = sixel.changed(damage_between(*before, surface));
-                if (!runs.empty()) {
-                    int const first = runs.front().first;
-                    int const count = runs.back().first + runs.back().count - first;
-                    need = static_cast<long>(sixel.band(surface, first, count).size());
-                }
-            } else if (auto const area = changed_area(before->pixels(), surface)) {
-                need = static_cast<long>(
-                    KittyImage::edit(surface, { 0, area->top, 640, area->height }).size());
+                auto const rects = sixel.changed(surface, surface.damage());
+                if (!rects.empty())
+                    need = static_cast<long>(sixel.image(surface, bounds(rects)).size());
+            } else {
+                auto const rects = kitty.changed(surface, surface.damage());
+                if (!rects.empty())
+                    need = static_cast<long>(kitty.edit(surface, bounds(rects)).size());
             }
         }
         bool const start_up = f.frames < 2;
         (start_up ? f.first_bytes : f.tick_bytes) += bytes;
         (start_up ? f.first_need : f.tick_need) += need;
-        before = surface;
+        f.count(second, bytes, start_up);
         ++f.frames;
     });
+    f.finish();
 }
 
-Figures measure(char const* term, int columns, int rows, long ticks)
+Figures measure(char const* term, int columns, int rows, console::TimeOfDay start, long ticks)
 {
     ::setenv("TERM", term, 1);
     Pty pty(columns, rows);
@@ -179,7 +223,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     f.mode = describe(opened.value->mode());
     pty.take_output(); // the alternate screen
     if (opened.value->mode() != PictureMode::symbols) {
-        measure_pixels(*opened.value, pty, { columns, rows }, cell_pixels, ticks, f);
+        measure_pixels(*opened.value, pty, { columns, rows }, cell_pixels, start, ticks, f);
         opened.value.reset();
         return f;
     }
@@ -187,7 +231,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
     VirtualTerminal screen(columns, rows);
     CellGrid shown = screen.screen();
     IdealWriter ideal;
-    run_clock(ticks, [&](Surface const& surface) {
+    run_clock(start, ticks, [&](Surface const& surface, long second) {
         opened.value->present(surface, surface.damage());
         std::string const out = pty.take_output();
         f.replayed = f.replayed && screen.replay(out);
@@ -195,6 +239,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
         bool const start_up = f.frames < 2;
         (start_up ? f.first_bytes : f.tick_bytes) += static_cast<long>(out.size());
         (start_up ? f.first_need : f.tick_need) += need;
+        f.count(second, static_cast<long>(out.size()), start_up);
         if (!start_up)
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < columns; ++c)
@@ -202,6 +247,7 @@ Figures measure(char const* term, int columns, int rows, long ticks)
         shown = screen.screen();
         ++f.frames;
     });
+    f.finish();
     opened.value.reset();
     return f;
 }
@@ -219,32 +265,41 @@ int main(int argc, char** argv)
     ::setenv("LANG", "C.UTF-8", 1);
     // The report goes to standard error: standard output takes the closing lines.
     std::FILE* report = stderr;
-    std::fprintf(report, "%-16s %-8s %-8s %6s %10s %10s %9s %9s %9s %7s\n", "TERM", "cells", "mode", "frames",
-        "start B", "start need", "frame B", "need", "changed", "ratio");
+    std::fprintf(report, "%-16s %-8s %-9s %-8s %6s %9s %10s %8s %8s %8s %8s %7s\n", "TERM", "cells", "start",
+        "mode", "ticks", "start B", "start need", "tick B", "worst B", "need", "changed", "ratio");
     bool within = true;
     struct TermSize {
         int columns, rows;
     };
+    struct Start {
+        char const* name;
+        console::TimeOfDay time;
+    };
     for (char const* term : { "xterm-256color", "tmux-256color", "mlterm", "xterm-kitty" }) {
-        for (TermSize const size : { TermSize { 160, 50 }, TermSize { 80, 24 }, TermSize { 40, 12 } }) {
-            Figures const f = measure(term, size.columns, size.rows, ticks);
-            std::string const cells = std::to_string(size.columns) + "x" + std::to_string(size.rows);
-            if (f.frames == 0) {
-                std::fprintf(report, "%-16s %-8s %s (not measured)\n", term, cells.c_str(), f.mode.c_str());
-                continue;
+        for (TermSize const size :
+            { TermSize { 160, 50 }, TermSize { 80, 24 }, TermSize { 40, 12 }, TermSize { 20, 5 } }) {
+            for (Start const start :
+                { Start { "10:11:35", { 10, 11, 35, 0 } }, Start { "10:09:59", { 10, 9, 59, 0 } } }) {
+                Figures const f = measure(term, size.columns, size.rows, start.time, ticks);
+                std::string const cells = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+                if (f.frames == 0 || f.ticks == 0) {
+                    std::fprintf(report, "%-16s %-8s %-9s %s (not measured)\n", term, cells.c_str(),
+                        start.name, f.mode.c_str());
+                    continue;
+                }
+                double const r = ratio(f.tick_bytes, f.tick_need);
+                auto const n = double(f.ticks);
+                std::fprintf(report, "%-16s %-8s %-9s %-8s %6ld %9ld %10ld %8.0f %8ld %8.0f %8.1f %7.2f%s\n",
+                    term, cells.c_str(), start.name, f.mode.c_str(), f.ticks, f.first_bytes, f.first_need,
+                    double(f.tick_bytes) / n, f.worst_tick, double(f.tick_need) / n, double(f.tick_cells) / n,
+                    r, f.replayed ? "" : "  (output not understood)");
+                // A tick a second: at 80 x 24 the pixel modes stay within 10 KB/s.
+                bool const fast = f.mode != "symbols" && size.columns == 80 && size.rows == 24
+                    && double(f.tick_bytes) / n > 10240;
+                if (fast)
+                    std::fprintf(report, "%-16s %-8s MORE than 10 KB a tick\n", term, cells.c_str());
+                within = within && f.replayed && r <= 2.0 && !fast;
             }
-            long const tick_frames = f.frames - 2;
-            double const r = ratio(f.tick_bytes, f.tick_need);
-            std::fprintf(report, "%-16s %-8s %-8s %6ld %10ld %10ld %9.0f %9.0f %9.1f %7.2f%s\n", term,
-                cells.c_str(), f.mode.c_str(), tick_frames, f.first_bytes, f.first_need,
-                double(f.tick_bytes) / double(tick_frames), double(f.tick_need) / double(tick_frames),
-                double(f.tick_cells) / double(tick_frames), r, f.replayed ? "" : "  (output not understood)");
-            // A tick a second: at 80 x 24 the pixel modes stay within 10 KB/s.
-            bool const fast = f.mode != "symbols" && size.columns == 80 && size.rows == 24
-                && double(f.tick_bytes) / double(tick_frames) > 10240;
-            if (fast)
-                std::fprintf(report, "%-16s %-8s MORE than 10 KB a tick\n", term, cells.c_str());
-            within = within && f.replayed && r <= 2.0 && !fast;
         }
     }
     std::fprintf(report, "%s\n", within ? "within twice the need" : "MORE than twice the need");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace graphics::displays {
 
@@ -114,6 +115,67 @@ std::vector<PixelRect> damage_bands(Damage const& damage, long overhead)
     if (band.height > 0)
         bands.push_back(band);
     return bands;
+}
+
+std::vector<PixelRect> damage_rects(Damage const& damage, long overhead)
+{
+    std::vector<PixelRect> done;
+    std::vector<PixelRect> open; // those that reach the row above
+    std::vector<PixelRect> next;
+    auto area = [](PixelRect const& r) { return static_cast<long>(r.width) * r.height; };
+    for (int y = damage.top(); y < damage.bottom(); ++y) {
+        next.clear();
+        std::span<Span const> const spans = damage.spans(y);
+        // A few spans, left to right.
+        std::array<Span, Damage::spans_per_row> sorted {};
+        std::size_t n = 0;
+        for (Span const span : spans) {
+            if (n == sorted.size())
+                break;
+            std::size_t at = n++;
+            for (; at > 0 && sorted[at - 1].left > span.left; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = span;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            Span const span = sorted[i];
+            // Joins a rectangle grown into this row already, or one from the
+            // row above, where that costs less than one of its own.
+            auto joins = [&](PixelRect& r) {
+                int const left = std::min(r.left, span.left);
+                int const right = std::max(r.left + r.width, span.right);
+                PixelRect const grown { left, r.top, right - left, y + 1 - r.top };
+                if (area(grown) > area(r) + (span.right - span.left) + overhead)
+                    return false;
+                r = grown;
+                return true;
+            };
+            bool joined = false;
+            for (PixelRect& r : next)
+                if ((joined = joins(r)))
+                    break;
+            if (joined)
+                continue;
+            for (auto it = open.begin(); it != open.end(); ++it) {
+                if (joins(*it)) {
+                    next.push_back(*it);
+                    open.erase(it);
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined)
+                next.push_back({ span.left, y, span.right - span.left, 1 });
+        }
+        // What did not reach this row is finished.
+        done.insert(done.end(), open.begin(), open.end());
+        open.swap(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    std::sort(done.begin(), done.end(), [](PixelRect const& a, PixelRect const& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    return done;
 }
 
 std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead)

@@ -33,6 +33,13 @@ std::vector<RowChange> changed_rows(std::vector<std::uint8_t> const& before, Sur
 std::vector<PixelRect> damage_bands(Damage const&, long overhead);
 std::vector<PixelRect> damage_bands(std::vector<RowChange> const& rows, long overhead);
 
+// The damage gathered into rectangles that hold all of it, each growing
+// down by the spans below it while that adds less area than a rectangle of
+// its own would, a rectangle costing `overhead` pixels of area beside its
+// own. Spans far apart in a row (the two sides of a circle) stay in
+// rectangles apart, so what lies between them is not sent again.
+std::vector<PixelRect> damage_rects(Damage const&, long overhead);
+
 // The damage that turns `before` into `after`: each row's changed pixels
 // from the first to the last, texts when they differ; everything when
 // `before` is of another size.

@@ -37,30 +37,21 @@ std::string base64(std::string_view data)
 
 namespace {
 
-    // The rectangle's pixels as RGB, compressed with zlib.
-    std::string compressed_rgb(Surface const& surface, PixelRect rect)
+    // zlib data (what o=z takes) at the level and strategy chosen.
+    std::string deflated(std::string_view data)
     {
-        std::string rgb;
-        rgb.reserve(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * 3);
-        for (int y = rect.top; y < rect.top + rect.height; ++y) {
-            std::uint8_t const* row
-                = surface.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width());
-            for (int x = rect.left; x < rect.left + rect.width; ++x) {
-                Rgb const c = default_palette[row[x] & 0x0F];
-                rgb += static_cast<char>(c.r);
-                rgb += static_cast<char>(c.g);
-                rgb += static_cast<char>(c.b);
-            }
-        }
-        uLongf length = compressBound(static_cast<uLong>(rgb.size()));
-        std::string out(length, '\0');
-        if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
-                reinterpret_cast<Bytef const*>(rgb.data()), static_cast<uLong>(rgb.size()),
-                Z_DEFAULT_COMPRESSION)
-            != Z_OK)
+        z_stream z {};
+        if (deflateInit2(&z, kitty_compression.level, Z_DEFLATED, 15, 8, kitty_compression.strategy) != Z_OK)
             return {};
-        out.resize(length);
-        return out;
+        std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        int const result = deflate(&z, Z_FINISH);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return result == Z_STREAM_END ? out : std::string {};
     }
 
     // A command with its payload, in the chunks of at most 4096 characters
@@ -101,22 +92,54 @@ bool KittyImage::edits_known(char** environment)
     return false;
 }
 
-std::string KittyImage::whole(Surface const& surface, Size cells)
+void KittyImage::set_geometry(CellBox box, Size cell_pixels)
 {
-    if (surface.width() <= 0 || surface.height() <= 0 || cells.width <= 0 || cells.height <= 0)
+    m_box = box;
+    m_cell_pixels = cell_pixels;
+    m_scaler = {};
+}
+
+Downscaler const& KittyImage::scaler(Surface const& surface)
+{
+    Size const source { surface.width(), surface.height() };
+    Size const target { m_box.columns * m_cell_pixels.width, m_box.rows * m_cell_pixels.height };
+    if (m_scaler.source() != source || m_scaler.target() != target)
+        m_scaler = Downscaler(source, target);
+    return m_scaler;
+}
+
+// The rectangle's pixels of the image as RGB, compressed with zlib.
+std::string KittyImage::compressed(Surface const& surface, PixelRect rect)
+{
+    scaler(surface).scale(surface, rect, m_pixels);
+    std::string rgb(m_pixels.size() * 3, '\0');
+    char* at = rgb.data();
+    for (std::uint8_t const p : m_pixels) {
+        Rgb const c = default_palette[p & 0x0F];
+        *at++ = static_cast<char>(c.r);
+        *at++ = static_cast<char>(c.g);
+        *at++ = static_cast<char>(c.b);
+    }
+    return deflated(rgb);
+}
+
+std::string KittyImage::whole(Surface const& surface)
+{
+    Size const size { m_box.columns * m_cell_pixels.width, m_box.rows * m_cell_pixels.height };
+    if (surface.width() <= 0 || surface.height() <= 0 || size.width <= 0 || size.height <= 0)
         return {};
-    std::string const data = compressed_rgb(surface, { 0, 0, surface.width(), surface.height() });
+    std::string const data = compressed(surface, { 0, 0, size.width, size.height });
     if (data.empty())
         return {};
-    return command("a=T,f=24,o=z,i=" + std::to_string(id) + ",s=" + std::to_string(surface.width())
-            + ",v=" + std::to_string(surface.height()) + ",c=" + std::to_string(cells.width)
-            + ",r=" + std::to_string(cells.height) + ",C=1",
+    return command("a=T,f=24,o=z,i=" + std::to_string(id) + ",s=" + std::to_string(size.width)
+            + ",v=" + std::to_string(size.height) + ",c=" + std::to_string(m_box.columns)
+            + ",r=" + std::to_string(m_box.rows) + ",C=1",
         data);
 }
 
 std::string KittyImage::edit(Surface const& surface, PixelRect rect)
 {
-    std::string const data = compressed_rgb(surface, rect);
+    std::string const data = compressed(surface, rect);
     if (data.empty())
         return {};
     // Frame 1 is the image itself; X=1 replaces its pixels instead of
@@ -127,18 +150,20 @@ std::string KittyImage::edit(Surface const& surface, PixelRect rect)
         data);
 }
 
-std::vector<PixelRect> KittyImage::bands(Damage const& damage)
+std::vector<PixelRect> KittyImage::changed(Surface const& surface, Damage const& damage)
 {
-    // Each command's own bytes count as this many pixels of area.
-    constexpr long overhead = 4000;
-    return damage_bands(damage, overhead);
+    if (m_box.columns <= 0 || m_box.rows <= 0 || m_cell_pixels.width <= 0 || m_cell_pixels.height <= 0)
+        return {};
+    return damage_rects(scaler(surface).reached(damage), kitty_band_overhead);
 }
 
-std::string KittyImage::changes(Surface const& surface, Damage const& damage)
+std::string KittyImage::frame(Surface const& surface, Damage const* damage)
 {
+    if (!damage || !m_edits)
+        return cursor_to(m_box.column, m_box.row) + whole(surface);
     std::string out;
-    for (PixelRect const& band : bands(damage))
-        out += edit(surface, band);
+    for (PixelRect const& rect : changed(surface, *damage))
+        out += edit(surface, rect);
     return out;
 }
 

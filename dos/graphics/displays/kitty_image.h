@@ -1,9 +1,10 @@
 #pragma once
 
 #include "damage.h"
-#include "layout.h"
+#include "downscaler.h"
+#include "encoder.h"
 
-#include "graphics/surface.h"
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -11,36 +12,66 @@
 namespace graphics::displays {
 
 // The picture as one image that a terminal speaking kitty's graphics protocol
-// keeps: sent once whole, zlib-compressed at its own pixel size and scaled by
-// the terminal to a box of cells; afterwards only the parts that changed are
-// written into it in place, so the terminal never shows it half sent or gone.
-class KittyImage {
+// keeps, made at the size in pixels of its box of cells so that the terminal
+// need not scale it: sent once whole, zlib-compressed; afterwards only the
+// parts that changed are written into it in place, so the terminal never
+// shows it half sent or gone. A terminal that may not edit images gets the
+// whole image again instead.
+class KittyImage final : public Encoder {
 public:
+    explicit KittyImage(bool edits)
+        : m_edits(edits)
+    {
+    }
+
     // The number the image has in the terminal, and the sequence that drops it.
     static constexpr unsigned id = 0x1D0C;
     static std::string forget();
 
-    // The whole picture, placed with the cursor at the box's top-left cell
-    // (which the cursor does not leave). It replaces an image sent before.
-    static std::string whole(Surface const&, Size cells);
-
     // Whether the terminal is kitty itself, which edits an image it holds
     // (since 0.20). Others that speak its graphics may lack that and would
-    // keep showing the first picture: they get the whole image again.
+    // keep showing the first picture.
     static bool edits_known(char** environment);
 
-    // The damaged pixels written into the image sent before, in bands of
-    // rows each as wide as its changes.
-    static std::string changes(Surface const&, Damage const&);
+    void set_geometry(CellBox box, Size cell_pixels) override;
+    std::string frame(Surface const&, Damage const* damage) override;
 
-    // The rectangles changes() writes for this damage.
-    static std::vector<PixelRect> bands(Damage const&);
+    // The whole image, placed with the cursor at the box's top-left cell
+    // (which the cursor does not leave). It replaces an image sent before.
+    std::string whole(Surface const&);
+    // One rectangle of the image, in its pixels, as an edit.
+    std::string edit(Surface const&, PixelRect);
+    // The rectangles of the image that the damage reaches, as frame()
+    // writes them (see damage_rects()).
+    std::vector<PixelRect> changed(Surface const&, Damage const&);
 
-    // One rectangle of the picture as a frame edit.
-    static std::string edit(Surface const&, PixelRect);
+    // The picture at the image's size.
+    Downscaler const& scaler(Surface const&);
+
+private:
+    std::string compressed(Surface const&, PixelRect);
+
+    bool m_edits;
+    CellBox m_box;
+    Size m_cell_pixels;
+    Downscaler m_scaler;
+    std::vector<std::uint8_t> m_pixels;
 };
+
+// What a kitty edit's own bytes cost, as pixels of area (damage_rects()).
+inline constexpr long kitty_band_overhead = 1000;
 
 // Standard base64 with padding.
 std::string base64(std::string_view);
+
+// How the pictures are compressed (zlib's level and strategy). Measured
+// over a real run of ticks at 80 × 24: level 1 with run lengths only
+// writes 1.8 KB a tick for 0.37 ms, plain level 1 2.2 KB for as long,
+// level 6 1.2 KB for about 0.5 ms, level 9 1.0 KB for 1.9 ms.
+struct Compression {
+    int level;
+    int strategy;
+};
+inline constexpr Compression kitty_compression { 1, Z_RLE };
 
 }

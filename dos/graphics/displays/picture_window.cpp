@@ -36,11 +36,12 @@ void PictureWindow::show_picture(Surface const& surface, Damage const& damage)
         return;
     m_surface = &surface;
     // The hands all meet at the centre, so one rectangle around the changes
-    // would be large; bands of rows as wide as their changes are not.
+    // would be large; rectangles grown down the rows as wide as their
+    // changes are not.
     int const k = scale();
     QPoint const at = origin();
     QRegion region;
-    for (PixelRect const& band : damage_bands(damage, band_overhead))
+    for (PixelRect const& band : damage_rects(damage, band_overhead))
         region += QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
     // Hidden, nothing is painted: the picture is painted whole when shown.
     if (region.isEmpty() || !isExposed())

@@ -1,49 +1,39 @@
 #pragma once
 
 #include "damage.h"
-#include "layout.h"
-
-#include "graphics/surface.h"
+#include "downscaler.h"
+#include "encoder.h"
 
 #include <string>
 #include <vector>
 
 namespace graphics::displays {
 
-// The picture as sixel images in its 16 palette colours, scaled to a box of
-// cells whose pixel size is known. Any band of whole cell rows can be sent on
-// its own, so a change costs only the rows of cells it reaches.
-class SixelPicture {
+// The picture as sixel images in its 16 palette colours, made at the size in
+// pixels of its box of cells, so that no terminal scales it. A change costs
+// the rectangles of cells it reaches, each sent as an image of its own.
+class SixelPicture final : public Encoder {
 public:
-    void set_geometry(Size picture, Size cells, Size cell_pixels);
+    void set_geometry(CellBox box, Size cell_pixels) override;
+    std::string frame(Surface const&, Damage const* damage) override;
 
-    // The cell rows [first, first + count) as one image, to print with the
-    // cursor at the first of those rows, in the box's first column.
-    std::string band(Surface const&, int first, int count) const;
+    // The rectangle of the box's cells as one image, to print with the
+    // cursor at its top-left cell.
+    std::string image(Surface const&, PixelRect cells);
 
-    // The runs of cell rows, as (first, count), that the damage reaches.
-    struct Rows {
-        int first = 0;
-        int count = 0;
-        bool operator==(Rows const&) const = default;
-    };
-    std::vector<Rows> changed(Damage const&) const;
+    // The rectangles of the box's cells (left, top, columns, rows) that the
+    // damage reaches, as frame() sends them.
+    std::vector<PixelRect> changed(Surface const&, Damage const&);
 
-    Size cells() const { return m_cells; }
+    // The picture at the box's size, as frame() makes it.
+    Downscaler const& scaler(Surface const&);
 
 private:
-    // For each scaled pixel along an axis, the source pixels [first, last) it covers.
-    struct Reach {
-        int first = 0;
-        int last = 0;
-    };
-    static std::vector<Reach> reach(int source, int scaled);
-
-    Size m_picture;
-    Size m_cells;
+    CellBox m_box;
     Size m_cell_pixels;
-    std::vector<Reach> m_across;
-    std::vector<Reach> m_down;
+    Downscaler m_scaler;
+    std::vector<std::uint8_t> m_pixels;
+    std::vector<std::uint8_t> m_bits;
 };
 
 }

@@ -19,23 +19,14 @@ namespace graphics::displays {
 
 namespace {
 
-    std::string cursor_to(int column, int row)
-    {
-        return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    }
-
-}
-
-namespace {
-
     // Long enough for a terminal over a slow link; a terminal that never
     // answers costs this once, at the start.
     constexpr std::chrono::milliseconds reply_deadline { 400 };
     // Replies later than that are still told from keys for a while.
     constexpr std::chrono::seconds late_reply_window { 5 };
-    // The largest side of a sixel picture, in pixels: its scaled copy costs
+    // The largest side of a sixel or kitty picture, in pixels: its scaled copy costs
     // at most this squared in bytes.
-    constexpr int max_sixel_side = 4096;
+    constexpr int max_pixel_side = 4096;
     // Read at one look for late replies: a flood waits for later looks.
     constexpr int most_read_at_once = 4096;
 
@@ -106,9 +97,9 @@ Opened<TerminalDisplay> TerminalDisplay::open(
     if (caps.mode == PictureMode::kitty)
         opened.value->set_extra_restore(KittyImage::forget());
 
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), ChafaPicture(caps),
-        Size { width, height }, input_fd, output_fd, cell_pixels));
-    display->m_kitty_edits = KittyImage::edits_known(environ);
+    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), caps.mode,
+        make_encoder(caps, KittyImage::edits_known(environ)), Size { width, height }, input_fd, output_fd,
+        cell_pixels));
     display->m_keys_read = std::move(replies.keys);
     display->m_late.take(replies.unfinished);
     display->m_replies_due = asked && !replies.answered;
@@ -116,13 +107,14 @@ Opened<TerminalDisplay> TerminalDisplay::open(
     return { std::move(display), {} };
 }
 
-TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, ChafaPicture picture,
-    Size picture_size, int input_fd, int output_fd, Size told_cell_pixels)
+TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, PictureMode mode,
+    std::unique_ptr<Encoder> encoder, Size picture_size, int input_fd, int output_fd, Size told_cell_pixels)
     : m_session(std::move(session))
     , m_input_fd(input_fd)
     , m_output_fd(output_fd)
     , m_out(output_fd)
-    , m_picture(std::move(picture))
+    , m_mode(mode)
+    , m_encoder(std::move(encoder))
     , m_picture_size(picture_size)
     , m_told_cell_pixels(told_cell_pixels)
 {
@@ -146,27 +138,21 @@ void TerminalDisplay::measure()
 
     Size room = m_terminal_cells;
     // An image touching the last row would scroll the screen.
-    if (m_picture.mode() != PictureMode::symbols && room.height > 1)
+    if (m_mode != PictureMode::symbols && room.height > 1)
         room.height -= 1;
     // However large the terminal says it is, the picture is drawn no larger
     // than this, which bounds what it costs: in symbols a cell for each of
-    // its pixels; in sixel, whose pixels the clock scales itself, a few
-    // times its size.
-    if (m_picture.mode() == PictureMode::symbols) {
+    // its pixels; in sixel and kitty, whose pixels the clock scales itself,
+    // a few times its size.
+    if (m_mode == PictureMode::symbols) {
         room.width = std::min(room.width, m_picture_size.width);
         room.height = std::min(room.height, m_picture_size.height);
-    } else if (m_picture.mode() == PictureMode::sixel && m_cell_pixels.width > 0
-        && m_cell_pixels.height > 0) {
-        room.width = std::max(1, std::min(room.width, max_sixel_side / m_cell_pixels.width));
-        room.height = std::max(1, std::min(room.height, max_sixel_side / m_cell_pixels.height));
+    } else if (m_cell_pixels.width > 0 && m_cell_pixels.height > 0) {
+        room.width = std::max(1, std::min(room.width, max_pixel_side / m_cell_pixels.width));
+        room.height = std::max(1, std::min(room.height, max_pixel_side / m_cell_pixels.height));
     }
     m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
-    if (m_picture.mode() == PictureMode::symbols)
-        m_picture.set_geometry({ m_box.columns, m_box.rows }, m_cell_pixels);
-    else if (m_picture.mode() == PictureMode::sixel)
-        m_sixel.set_geometry(m_picture_size, { m_box.columns, m_box.rows }, m_cell_pixels);
-    m_shown.reset();
-    m_converted.reset();
+    m_encoder->set_geometry(m_box, m_cell_pixels);
     m_drawn = false;
 }
 
@@ -181,57 +167,7 @@ void TerminalDisplay::redraw_all()
 void TerminalDisplay::draw(Surface const& surface, Damage const* damage)
 {
     m_drawn = true;
-    if (m_picture.mode() == PictureMode::symbols) {
-        // Texts are written as characters over the symbols: sharper than
-        // their pixels in cells. Their pixels are left out of the symbols
-        // (m_converted is the picture without them); the texts stay when
-        // other drawing passes over.
-        if (m_shown && m_converted && damage && !damage->texts()
-            && m_converted->pixels().size() == surface.pixels().size()) {
-            // Only the damage is taken over, and only the cells it reaches
-            // are converted again.
-            if (damage->top() >= damage->bottom())
-                return;
-            for (int y = damage->top(); y < damage->bottom(); ++y)
-                for (Span const span : damage->spans(y))
-                    m_converted->copy_span(surface, y, span);
-            m_converted->clear_damage();
-            erase_text_pixels(*m_converted, surface, damage->top(), damage->bottom());
-            CellGrid grid = *m_shown;
-            m_picture.update_symbols(grid, *m_converted, *damage);
-            write_texts(grid, surface, m_texts);
-            m_out.write(encode_changes(&*m_shown, grid, m_box.column, m_box.row));
-            m_shown = std::move(grid);
-            return;
-        }
-        m_converted = surface;
-        erase_text_pixels(*m_converted, surface, 0, surface.height());
-        m_converted->clear_damage();
-        CellGrid grid = m_picture.symbols(*m_converted);
-        m_texts = place_texts(surface, { m_box.columns, m_box.rows });
-        write_texts(grid, surface, m_texts);
-        m_out.write(encode_changes(m_shown ? &*m_shown : nullptr, grid, m_box.column, m_box.row));
-        m_shown = std::move(grid);
-        return;
-    }
-    // Pixel modes send the picture whole only at the start and after a
-    // resize; afterwards only what changed (but whole, compressed, to a
-    // kitty-speaking terminal that may not edit images).
-    std::string frame;
-    if (m_picture.mode() == PictureMode::kitty) {
-        if (damage && m_kitty_edits)
-            frame = KittyImage::changes(surface, *damage);
-        else
-            frame = cursor_to(m_box.column, m_box.row)
-                + KittyImage::whole(surface, { m_box.columns, m_box.rows });
-    } else if (damage) {
-        for (SixelPicture::Rows const rows : m_sixel.changed(*damage))
-            frame += cursor_to(m_box.column, m_box.row + rows.first)
-                + m_sixel.band(surface, rows.first, rows.count);
-    } else {
-        frame = cursor_to(m_box.column, m_box.row) + m_sixel.band(surface, 0, m_box.rows);
-    }
-    m_out.write(frame);
+    m_out.write(m_encoder->frame(surface, damage));
 }
 
 void TerminalDisplay::present(Surface const& surface, Damage const& damage)

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "cell_grid.h"
-#include "chafa_picture.h"
+#include "encoder.h"
 #include "layout.h"
-#include "sixel_picture.h"
+#include "terminal_capabilities.h"
 #include "terminal_session.h"
 #include "terminal_writer.h"
-#include "text_cells.h"
 
 #include "graphics/display.h"
 
@@ -36,11 +34,11 @@ public:
     int take_key() override;
     void idle_until(console::Clock&, console::Clock::Duration deadline) override;
 
-    PictureMode mode() const { return m_picture.mode(); }
+    PictureMode mode() const { return m_mode; }
 
 private:
-    TerminalDisplay(std::unique_ptr<TerminalSession>, ChafaPicture, Size picture, int input_fd, int output_fd,
-        Size told_cell_pixels);
+    TerminalDisplay(std::unique_ptr<TerminalSession>, PictureMode, std::unique_ptr<Encoder>, Size picture,
+        int input_fd, int output_fd, Size told_cell_pixels);
 
     void measure();
     // `damage`: what changed since the picture shown, when the screen still
@@ -55,8 +53,8 @@ private:
     int m_input_fd;
     int m_output_fd;
     TerminalWriter m_out;
-    ChafaPicture m_picture;
-    SixelPicture m_sixel;
+    PictureMode m_mode;
+    std::unique_ptr<Encoder> m_encoder; // chosen once, at the start
     Size m_picture_size;
     Size m_terminal_cells;
     Size m_cell_pixels;
@@ -64,14 +62,10 @@ private:
     std::string m_keys_read; // typed while the terminal answered
     ReplyReader m_late; // replies after the deadline, and a reply begun
     bool m_replies_due = false; // asked, and the last reply not yet seen
-    bool m_kitty_edits = false; // kitty itself: changes as edits of its image
     std::chrono::steady_clock::time_point m_replies_due_until;
     CellBox m_box;
     Surface const* m_surface = nullptr; // the picture presented last
     bool m_drawn = false; // the screen shows it since the last measure()
-    std::optional<CellGrid> m_shown;
-    std::vector<PlacedText> m_texts; // where the texts of the last frame stand
-    std::optional<Surface> m_converted; // the picture m_shown was converted from, texts left out
 };
 
 }

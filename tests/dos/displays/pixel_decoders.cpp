@@ -219,3 +219,12 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
     }
     return true;
 }
+
+Surface scaled(graphics::displays::Downscaler const& scaler, Surface const& surface)
+{
+    Surface out(scaler.target().width, scaler.target().height);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.set(x, y, scaler.pixel(surface, x, y));
+    return out;
+}

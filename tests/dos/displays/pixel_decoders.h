@@ -1,5 +1,7 @@
 #pragma once
 
+#include "downscaler.h"
+
 #include "graphics/surface.h"
 
 #include <optional>
@@ -24,3 +26,6 @@ bool apply_kitty(KittyCommand const&, graphics::Surface& picture);
 // pixels no colour sets are left alone. False when it is malformed or its
 // colour registers are not palette colours.
 bool apply_sixel(std::string const& image, graphics::Surface& picture, int left, int top);
+
+// The picture at the size the pixel encoders make it, by their downscaler.
+graphics::Surface scaled(graphics::displays::Downscaler const&, graphics::Surface const&);

@@ -49,132 +49,238 @@ TEST(Base64, EncodesWithPadding)
         EXPECT_EQ(base64(std::string(in.data(), in.size())), out) << in;
 }
 
-TEST(KittyImage, TheWholeImageIsOnePlacedCompressedImage)
+namespace {
+
+// How many 8-connected pieces the ink of a picture falls into.
+int ink_pieces(Surface const& s)
+{
+    std::vector<char> seen(s.pixels().size(), 0);
+    int pieces = 0;
+    for (int y0 = 0; y0 < s.height(); ++y0)
+        for (int x0 = 0; x0 < s.width(); ++x0) {
+            auto const at = [&](int x, int y) { return static_cast<std::size_t>(y) * s.width() + x; };
+            if (s.at(x0, y0) == 0 || seen[at(x0, y0)])
+                continue;
+            ++pieces;
+            std::vector<std::pair<int, int>> todo { { x0, y0 } };
+            seen[at(x0, y0)] = 1;
+            while (!todo.empty()) {
+                auto const [x, y] = todo.back();
+                todo.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (s.contains(x + dx, y + dy) && s.at(x + dx, y + dy) != 0
+                            && !seen[at(x + dx, y + dy)]) {
+                            seen[at(x + dx, y + dy)] = 1;
+                            todo.push_back({ x + dx, y + dy });
+                        }
+            }
+        }
+    return pieces;
+}
+
+}
+
+// Smaller or larger, one-pixel lines stay whole, and the border stays on
+// the outermost pixels.
+TEST(Downscaler, KeepsOnePixelLinesWholeAtAnySize)
+{
+    for (Size const target : { Size { 640, 480 }, Size { 580, 460 }, Size { 400, 240 }, Size { 100, 80 },
+             Size { 37, 19 }, Size { 1330, 980 } }) {
+        SCOPED_TRACE(testing::Message() << target.width << "x" << target.height);
+        Downscaler const scaler({ 640, 480 }, target);
+        for (int hand = 0; hand < 24; ++hand) {
+            // One line alone, at every slope.
+            Surface line(640, 480);
+            double const a = hand * M_PI / 12 + 0.1;
+            for (int r = 0; r < 200; ++r)
+                line.set(
+                    319 + int(std::lround(r * std::sin(a))), 239 - int(std::lround(r * std::cos(a))), 14);
+            ASSERT_EQ(ink_pieces(line), 1);
+            Surface const small = scaled(scaler, line);
+            EXPECT_EQ(ink_pieces(small), 1) << "hand " << hand;
+        }
+        Surface const face = scaled(scaler, picture_with_lines(0));
+        for (int x = 0; x < target.width; ++x) {
+            ASSERT_NE(face.at(x, 0), 0) << x;
+            ASSERT_NE(face.at(x, target.height - 1), 0) << x;
+        }
+        for (int y = 0; y < target.height; ++y) {
+            ASSERT_NE(face.at(0, y), 0) << y;
+            ASSERT_NE(face.at(target.width - 1, y), 0) << y;
+        }
+    }
+    // The same size is the picture itself.
+    Surface const face = picture_with_lines(2);
+    EXPECT_EQ(scaled(Downscaler({ 640, 480 }, { 640, 480 }), face).pixels(), face.pixels());
+}
+
+TEST(Downscaler, TheDamageReachedHoldsEveryPixelThatChanged)
+{
+    for (Size const target : { Size { 580, 460 }, Size { 200, 80 }, Size { 1330, 980 } }) {
+        Downscaler const scaler({ 640, 480 }, target);
+        Surface surface = picture_with_lines(3);
+        Surface const before = scaled(scaler, surface);
+        surface.clear_damage();
+        surface.set(5, 7, 14);
+        surface.set(320, 240, 0);
+        for (int x = 200; x < 260; ++x)
+            surface.set(x, 400, 10);
+        Surface const after = scaled(scaler, surface);
+        Damage const reached = scaler.reached(surface.damage());
+        for (int y = 0; y < target.height; ++y)
+            for (int x = 0; x < target.width; ++x) {
+                if (before.at(x, y) == after.at(x, y))
+                    continue;
+                bool inside = false;
+                for (Span const span : reached.spans(y))
+                    inside = inside || (x >= span.left && x < span.right);
+                ASSERT_TRUE(inside) << target.width << "x" << target.height << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(KittyImage, TheWholeImageIsOnePlacedCompressedImageAtTheBoxSize)
 {
     Surface const surface = picture_with_lines(1);
-    std::string const out = KittyImage::whole(surface, { 64, 23 });
+    KittyImage kitty(true);
+    kitty.set_geometry({ 8, 0, 64, 23 }, { 10, 20 });
+    std::string const out = kitty.whole(surface);
     auto const commands = read_kitty(out);
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 1u);
     KittyCommand const& image = commands->front();
     EXPECT_EQ(kitty_key(image, "i"), long(KittyImage::id));
+    EXPECT_EQ(kitty_key(image, "s"), 640);
+    EXPECT_EQ(kitty_key(image, "v"), 460);
     EXPECT_EQ(kitty_key(image, "c"), 64);
     EXPECT_EQ(kitty_key(image, "r"), 23);
     EXPECT_EQ(kitty_key(image, "C"), 1); // the cursor stays: nothing scrolls
     EXPECT_NE(image.keys.find("a=T"), std::string::npos);
-    Surface shown(640, 480);
+    Surface shown(640, 460);
     ASSERT_TRUE(apply_kitty(image, shown));
-    EXPECT_EQ(shown, surface);
-    // Compressed: far below the 900 KB of raw pixels; chunks of at most 4096.
-    EXPECT_LT(out.size(), 20000u);
+    EXPECT_EQ(shown, scaled(kitty.scaler(surface), surface));
+    // Compressed: far below the 880 KB of raw pixels; chunks of at most 4096.
+    EXPECT_LT(out.size(), 30000u);
     for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos; ++at)
         EXPECT_LE(out.find("\x1b\\", at) - at, 4096u + 200u);
 }
 
 TEST(KittyImage, EditsTurnTheImageSentIntoTheNewPicture)
 {
-    for (int seed = 0; seed < 6; ++seed) {
-        Surface const before = picture_with_lines(seed);
-        Surface const after = picture_with_lines(seed + 1);
-        auto const commands = read_kitty(KittyImage::changes(after, damage_between(before, after)));
-        ASSERT_TRUE(commands);
-        ASSERT_FALSE(commands->empty());
-        Surface shown = before;
-        for (KittyCommand const& edit : *commands) {
-            // An edit of the image held, replacing its pixels; never a delete.
-            EXPECT_EQ(edit.keys.find("a=f"), 0u) << edit.keys;
-            EXPECT_EQ(kitty_key(edit, "r"), 1);
-            EXPECT_EQ(kitty_key(edit, "X"), 1);
-            EXPECT_EQ(kitty_key(edit, "i"), long(KittyImage::id));
-            ASSERT_TRUE(apply_kitty(edit, shown));
+    for (CellBox const box : { CellBox { 8, 0, 64, 23 }, CellBox { 0, 0, 20, 11 }, CellBox { 2, 0, 7, 4 } }) {
+        KittyImage kitty(true);
+        kitty.set_geometry(box, { 10, 20 });
+        for (int seed = 0; seed < 6; ++seed) {
+            Surface surface = picture_with_lines(seed);
+            Surface shown = scaled(kitty.scaler(surface), surface);
+            surface.clear_damage();
+            Surface const next = picture_with_lines(seed + 1);
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    surface.set(x, y, next.at(x, y));
+            std::string const out = kitty.frame(surface, &surface.damage());
+            auto const commands = read_kitty(out);
+            ASSERT_TRUE(commands);
+            ASSERT_FALSE(commands->empty());
+            for (KittyCommand const& edit : *commands) {
+                // An edit of the image held, replacing its pixels; never a delete.
+                EXPECT_EQ(edit.keys.find("a=f"), 0u) << edit.keys;
+                EXPECT_EQ(kitty_key(edit, "r"), 1);
+                EXPECT_EQ(kitty_key(edit, "X"), 1);
+                EXPECT_EQ(kitty_key(edit, "i"), long(KittyImage::id));
+                ASSERT_TRUE(apply_kitty(edit, shown));
+            }
+            EXPECT_EQ(shown, scaled(kitty.scaler(surface), surface)) << box.columns << " seed " << seed;
         }
-        EXPECT_EQ(shown, after) << "seed " << seed;
     }
-    Surface const same = picture_with_lines(3);
-    EXPECT_EQ(KittyImage::changes(same, damage_between(same, same)), "");
-}
-
-Damage damage_of(std::vector<RowChange> const& rows)
-{
-    Damage damage(static_cast<int>(rows.size()));
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        damage.add(static_cast<int>(y), rows[y].left, rows[y].right);
-    return damage;
+    KittyImage kitty(true);
+    kitty.set_geometry({ 8, 0, 64, 23 }, { 10, 20 });
+    Surface same = picture_with_lines(3);
+    same.clear_damage();
+    EXPECT_EQ(kitty.frame(same, &same.damage()), "");
 }
 
 TEST(KittyImage, BandsAreAsWideAsTheirChanges)
 {
-    std::vector<RowChange> rows(480);
+    // The box at the picture's own size: the bands are in its pixels.
+    KittyImage kitty(true);
+    kitty.set_geometry({ 0, 0, 64, 24 }, { 10, 20 });
+    Surface surface(640, 480);
+    surface.clear_damage();
     // Two small changes far apart: two small rectangles, not one large one.
-    rows[10] = { 100, 110 };
-    rows[11] = { 102, 112 };
-    rows[400] = { 500, 505 };
-    EXPECT_EQ(KittyImage::bands(damage_of(rows)),
+    for (int x = 100; x < 110; ++x)
+        surface.set(x, 10, 9);
+    for (int x = 102; x < 112; ++x)
+        surface.set(x, 11, 9);
+    for (int x = 500; x < 505; ++x)
+        surface.set(x, 400, 9);
+    EXPECT_EQ(kitty.changed(surface, surface.damage()),
         (std::vector<PixelRect> { { 100, 10, 12, 2 }, { 500, 400, 5, 1 } }));
     // A line down the middle: one band of its rows.
-    std::vector<RowChange> line(480);
+    surface.clear_damage();
     for (int y = 100; y < 300; ++y)
-        line[static_cast<std::size_t>(y)] = { 319, 320 };
-    EXPECT_EQ(KittyImage::bands(damage_of(line)), (std::vector<PixelRect> { { 319, 100, 1, 200 } }));
-    EXPECT_TRUE(KittyImage::bands(damage_of(std::vector<RowChange>(480))).empty());
+        surface.set(319, y, 9);
+    EXPECT_EQ(kitty.changed(surface, surface.damage()), (std::vector<PixelRect> { { 319, 100, 1, 200 } }));
+    surface.clear_damage();
+    EXPECT_TRUE(kitty.changed(surface, surface.damage()).empty());
 }
 
-TEST(SixelPicture, AtOnePixelAPixelTheBandsShowThePictureExactly)
+TEST(SixelPicture, TheWholeImageAndTheChangedCellsShowTheScaledPicture)
 {
-    // 64 × 24 cells of 10 × 20 pixels: the picture's own size.
-    SixelPicture sixel;
-    sixel.set_geometry({ 640, 480 }, { 64, 24 }, { 10, 20 });
-    Surface const surface = picture_with_lines(2);
-    Surface shown(640, 480);
-    ASSERT_TRUE(apply_sixel(sixel.band(surface, 0, 24), shown, 0, 0));
-    EXPECT_EQ(shown, surface);
+    for (CellBox const box : { CellBox { 8, 0, 64, 23 }, CellBox { 0, 0, 32, 15 }, CellBox { 1, 0, 7, 4 } }) {
+        SCOPED_TRACE(testing::Message() << box.columns << "x" << box.rows);
+        Size const cell { 10, 20 };
+        SixelPicture sixel;
+        sixel.set_geometry(box, cell);
+        Surface surface = picture_with_lines(2);
+        Size const size { box.columns * cell.width, box.rows * cell.height };
+        Surface shown(size.width, size.height);
+        ASSERT_TRUE(apply_sixel(sixel.image(surface, { 0, 0, box.columns, box.rows }), shown, 0, 0));
+        EXPECT_EQ(shown, scaled(sixel.scaler(surface), surface));
 
-    // Only the rows of cells that changed, each run painted at its rows,
-    // and nothing painted outside them.
-    Surface const after = picture_with_lines(3);
-    auto const runs = sixel.changed(damage_between(surface, after));
-    ASSERT_FALSE(runs.empty());
-    for (auto const& [first, count] : runs) {
-        Surface band = shown;
-        ASSERT_TRUE(apply_sixel(sixel.band(after, first, count), band, 0, first * 20));
+        // Only the rectangles of cells that changed, each painted where it
+        // stands and nothing outside it.
+        surface.clear_damage();
+        Surface const next = picture_with_lines(3);
         for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                bool const inside = y >= first * 20 && y < (first + count) * 20;
-                ASSERT_EQ(band.at(x, y), inside ? after.at(x, y) : shown.at(x, y)) << x << "," << y;
-            }
-        shown = band;
+            for (int x = 0; x < 640; ++x)
+                surface.set(x, y, next.at(x, y));
+        auto const rects = sixel.changed(surface, surface.damage());
+        ASSERT_FALSE(rects.empty());
+        for (PixelRect const& cells : rects) {
+            Surface painted = shown;
+            ASSERT_TRUE(apply_sixel(
+                sixel.image(surface, cells), painted, cells.left * cell.width, cells.top * cell.height));
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x) {
+                    bool const inside = x >= cells.left * cell.width
+                        && x < (cells.left + cells.width) * cell.width && y >= cells.top * cell.height
+                        && y < (cells.top + cells.height) * cell.height;
+                    if (!inside) {
+                        ASSERT_EQ(painted.at(x, y), shown.at(x, y)) << x << "," << y;
+                    }
+                }
+            shown = painted;
+        }
+        EXPECT_EQ(shown, scaled(sixel.scaler(surface), surface));
     }
-    EXPECT_EQ(shown, after);
 }
 
-TEST(SixelPicture, ChangedRunsCoverTheCellRowsChangesReach)
+TEST(SixelPicture, AChangeSendsOnlyTheCellsItReaches)
 {
     SixelPicture sixel;
-    sixel.set_geometry({ 640, 480 }, { 32, 15 }, { 9, 17 }); // 288 × 255 pixels, rows of 32 source pixels
-    Surface const before(640, 480);
-    Surface after = before;
-    after.set(5, 0, 3); // row 0
-    after.set(5, 31, 3); // still row 0
-    after.set(5, 100, 3); // row 3
-    after.set(5, 127, 3); // row 3 (and 4: the scaled rows reach across)
-    using Rows = SixelPicture::Rows;
-    auto const runs = sixel.changed(damage_between(before, after));
-    ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(runs.front(), (Rows { 0, 1 }));
-    EXPECT_EQ(runs.back().first, 3);
-    EXPECT_TRUE(sixel.changed(damage_between(before, before)).empty());
-}
-
-TEST(SixelPicture, AReducedThinLineStaysWhole)
-{
-    // Half size: each scaled pixel covers four of the picture's.
-    SixelPicture sixel;
-    sixel.set_geometry({ 640, 480 }, { 32, 12 }, { 10, 20 });
+    sixel.set_geometry({ 8, 0, 64, 24 }, { 10, 20 }); // the picture's own size
     Surface surface(640, 480);
-    for (int i = 0; i < 400; ++i)
-        surface.set(100 + i, 40 + i, 14); // a diagonal line
-    Surface shown(320, 240);
-    ASSERT_TRUE(apply_sixel(sixel.band(surface, 0, 12), shown, 0, 0));
-    for (int i = 0; i < 200; ++i)
-        EXPECT_EQ(shown.at(50 + i, 20 + i), 14) << i;
+    surface.clear_damage();
+    surface.set(5, 0, 3); // cell 0, 0
+    surface.set(15, 19, 3); // cell 1, 0
+    surface.set(600, 470, 3); // cell 60, 23
+    EXPECT_EQ(sixel.changed(surface, surface.damage()),
+        (std::vector<PixelRect> { { 0, 0, 2, 1 }, { 60, 23, 1, 1 } }));
+    std::string const out = sixel.frame(surface, &surface.damage());
+    EXPECT_TRUE(out.starts_with("\x1b[1;9H\x1bP")) << out.substr(0, 12);
+    EXPECT_NE(out.find("\x1b[24;69H\x1bP"), std::string::npos);
+    surface.clear_damage();
+    EXPECT_EQ(sixel.frame(surface, &surface.damage()), "");
 }

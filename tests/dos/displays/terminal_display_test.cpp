@@ -1,4 +1,6 @@
+#include "chafa_picture.h"
 #include "terminal_display.h"
+#include "text_cells.h"
 
 #include "keys.h"
 #include "kitty_image.h"
@@ -368,7 +370,12 @@ TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
     auto const first = read_kitty(pty.take_output());
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 1u);
-    Surface shown(640, 480);
+    // At the box's size in pixels: the terminal need not scale it.
+    Size const size { int(kitty_key(first->front(), "s")), int(kitty_key(first->front(), "v")) };
+    EXPECT_EQ(size.width, 10 * kitty_key(first->front(), "c"));
+    EXPECT_EQ(size.height, 20 * kitty_key(first->front(), "r"));
+    Downscaler const scaler({ 640, 480 }, size);
+    Surface shown(size.width, size.height);
     ASSERT_TRUE(apply_kitty(first->front(), shown));
 
     for (int tick = 0; tick < 5; ++tick) {
@@ -383,7 +390,7 @@ TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
             EXPECT_EQ(edit.keys.find("a=f"), 0u) << edit.keys; // no delete, no second image
             ASSERT_TRUE(apply_kitty(edit, shown));
         }
-        EXPECT_EQ(shown, surface);
+        EXPECT_EQ(shown, scaled(scaler, surface));
         EXPECT_LT(out.size(), 2000u);
     }
     display.reset();
@@ -409,9 +416,10 @@ TEST_F(TerminalDisplayTest, AnotherKittySpeakingTerminalGetsTheWholeImageAgain)
     ASSERT_TRUE(commands);
     ASSERT_EQ(commands->size(), 1u);
     EXPECT_EQ(commands->front().keys.find("a=T"), 0u) << commands->front().keys;
-    Surface shown(640, 480);
+    Size const size { int(kitty_key(commands->front(), "s")), int(kitty_key(commands->front(), "v")) };
+    Surface shown(size.width, size.height);
     ASSERT_TRUE(apply_kitty(commands->front(), shown));
-    EXPECT_EQ(shown.pixels(), surface.pixels());
+    EXPECT_EQ(shown.pixels(), scaled(Downscaler({ 640, 480 }, size), surface).pixels());
 }
 
 TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)

@@ -1,0 +1,110 @@
+#include "downscaler.h"
+
+#include <algorithm>
+#include <array>
+
+namespace graphics::displays {
+
+Downscaler::Axis Downscaler::axis(int source, int target)
+{
+    Axis axis;
+    if (source <= 0 || target <= 0)
+        return axis;
+    axis.from.resize(static_cast<std::size_t>(target));
+    axis.to.assign(static_cast<std::size_t>(source), Span { target, 0 });
+    for (int x = 0; x < target; ++x) {
+        Span reach;
+        if (target >= source) {
+            // The source pixel under the centre of [x, x + 1).
+            auto const s = static_cast<int>((2LL * x + 1) * source / (2LL * target));
+            reach = { s, s + 1 };
+        } else {
+            // Pixel x spans [x·source, (x+1)·source) in units of 1/target
+            // source pixels: every source pixel it overlaps.
+            long long const start = static_cast<long long>(x) * source;
+            long long const end = start + source;
+            reach = { static_cast<int>(start / target), static_cast<int>((end + target - 1) / target) };
+        }
+        axis.from[static_cast<std::size_t>(x)] = reach;
+        for (int s = reach.left; s < reach.right; ++s) {
+            Span& back = axis.to[static_cast<std::size_t>(s)];
+            back = { std::min(back.left, x), std::max(back.right, x + 1) };
+        }
+    }
+    return axis;
+}
+
+Downscaler::Downscaler(Size source, Size target)
+    : m_source(source)
+    , m_target(target)
+    , m_across(axis(source.width, target.width))
+    , m_down(axis(source.height, target.height))
+{
+}
+
+std::uint8_t Downscaler::pixel(Surface const& surface, int x, int y) const
+{
+    Span const across = m_across.from[static_cast<std::size_t>(x)];
+    Span const down = m_down.from[static_cast<std::size_t>(y)];
+    std::uint8_t const first = surface.row(down.left)[across.left] & 0x0F;
+    if (across.right - across.left == 1 && down.right - down.left == 1)
+        return first;
+    // Mostly the pixels covered are all of one colour.
+    bool uniform = true;
+    for (int sy = down.left; sy < down.right && uniform; ++sy) {
+        std::uint8_t const* row = surface.row(sy);
+        for (int sx = across.left; sx < across.right; ++sx)
+            if ((row[sx] & 0x0F) != first) {
+                uniform = false;
+                break;
+            }
+    }
+    if (uniform)
+        return first;
+    std::array<int, 16> counts {};
+    for (int sy = down.left; sy < down.right; ++sy) {
+        std::uint8_t const* row = surface.row(sy);
+        for (int sx = across.left; sx < across.right; ++sx)
+            ++counts[row[sx] & 0x0F];
+    }
+    // Black only where nothing else is: not uniform, so something else is.
+    counts[0] = 0;
+    return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+void Downscaler::scale(Surface const& surface, PixelRect rect, std::vector<std::uint8_t>& out) const
+{
+    out.resize(static_cast<std::size_t>(std::max(0, rect.width))
+        * static_cast<std::size_t>(std::max(0, rect.height)));
+    if (surface.width() != m_source.width || surface.height() != m_source.height)
+        return std::fill(out.begin(), out.end(), 0);
+    std::uint8_t* at = out.data();
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
+        for (int x = rect.left; x < rect.left + rect.width; ++x)
+            *at++ = pixel(surface, x, y);
+}
+
+Damage Downscaler::reached(Damage const& damage) const
+{
+    Damage out(m_target.height);
+    if (damage.height() != m_source.height || m_down.to.empty() || m_across.to.empty())
+        return out;
+    for (int y = damage.top(); y < damage.bottom(); ++y) {
+        Span const rows = m_down.to[static_cast<std::size_t>(y)];
+        for (Span const span : damage.spans(y)) {
+            int const left = std::clamp(span.left, 0, m_source.width - 1);
+            int const right = std::clamp(span.right, 1, m_source.width);
+            if (left >= right)
+                continue;
+            Span const columns { m_across.to[static_cast<std::size_t>(left)].left,
+                m_across.to[static_cast<std::size_t>(right - 1)].right };
+            for (int row = rows.left; row < rows.right; ++row)
+                out.add(row, columns.left, columns.right);
+        }
+    }
+    if (damage.texts())
+        out.add_texts();
+    return out;
+}
+
+}
