@@ -27,7 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace e2e {
 namespace {
@@ -39,6 +42,35 @@ namespace {
     {
         if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
             image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
+    }
+
+    // Asks the window to close as a window manager does on Alt+F4: the
+    // WM_DELETE_WINDOW message of the ICCCM.
+    bool askToClose(const XWindow& window)
+    {
+        xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(x)) {
+            xcb_disconnect(x);
+            return false;
+        }
+        const auto atom = [x](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
+            std::free(reply);
+            return found;
+        };
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window.id().toUInt();
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        const bool sent = xcb_flush(x) > 0;
+        xcb_disconnect(x);
+        return sent;
     }
 
     // The machine's clock less the time since boot: steady while nobody sets
@@ -62,8 +94,10 @@ namespace {
     const QPoint timeSecondField = twips(1860 + 98, 720 + 98);
     const QPoint timeUpArrow = twips(2520 + 98, 675 + 60);
     const QPoint okButton = twips(360 + 428, 2520 + 188);
+    const QPoint cancelButton = twips(1320 + 428, 2520 + 188);
     const QPoint applyButton = twips(2280 + 428, 2520 + 188);
     const QSize panelSize { 3480 / 15, 3810 / 15 };
+    const QSize analogSize { 5175 / 15, 6495 / 15 };
     const QSize designedInner { 5085 / 15, 5820 / 15 };
 
     // The face of a panel button (inside its frame), where its caption shows.
@@ -81,15 +115,42 @@ namespace {
         void SetUp() override
         {
             m_bootBefore = bootTime();
-            ASSERT_FALSE(m_bus.address().isEmpty()) << m_bus.error().toStdString();
+            ASSERT_TRUE(m_busDir.isValid());
+            startBus();
         }
 
         void TearDown() override
         {
             m_program.reset();
             m_timedated.reset();
+            m_manager.reset();
+            m_bus.reset();
             // The machine's clock did not move (a second for the readings' own delays).
             EXPECT_NEAR(bootTime(), m_bootBefore, 1.0) << "the machine's clock moved";
+        }
+
+        // The bus listens at one path, so that a bus started again is at
+        // the program's address.
+        void startBus()
+        {
+            m_bus.emplace(
+                false, QStringList { RealTimedated::policyFile() }, m_busDir.filePath("system_bus_socket"));
+            ASSERT_FALSE(m_bus->address().isEmpty()) << m_bus->error().toStdString();
+        }
+
+        // What the program itself tried to set, recorded instead of made.
+        std::vector<RecordedSetting> programSettings() const
+        {
+            std::vector<RecordedSetting> found;
+            QFile file(m_busDir.filePath("program-clock_settime.log"));
+            if (!file.open(QIODevice::ReadOnly))
+                return found;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.split(' ');
+                if (fields.size() == 3)
+                    found.push_back({ fields[0].toLong(), fields[1].toLongLong(), fields[2].toLong() });
+            }
+            return found;
         }
 
         // The program's clock (and timedated's) runs `m_offset` seconds
@@ -100,10 +161,17 @@ namespace {
         // there, and opens its settings panel.
         void startWithPanel(const QByteArray& zone, const QDateTime& local)
         {
+            startAt(zone, QDateTime(local.date(), local.time(), QTimeZone(zone)).toSecsSinceEpoch());
+        }
+
+        // The same from an instant, which names one of a repeated hour's
+        // two times. With `zoneFile`, the program has no TZ and its
+        // /etc/localtime is that file, which the test may rewrite.
+        void startAt(const QByteArray& zone, qint64 utcSeconds, const QString& zoneFile = {})
+        {
             m_zone = QTimeZone(zone);
             ASSERT_TRUE(m_zone.isValid()) << zone.constData();
-            const QDateTime start(local.date(), local.time(), m_zone);
-            m_offset = start.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
+            m_offset = utcSeconds - QDateTime::currentSecsSinceEpoch();
 
             ASSERT_TRUE(m_runtimeDir.isValid());
             QFile::setPermissions(
@@ -113,12 +181,26 @@ namespace {
             env.insert("QT_QPA_PLATFORM", "xcb");
             env.insert("LC_ALL", "C");
             env.insert("TZ", QString::fromLatin1(zone));
-            env.insert("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address());
+            // Without the bus's guid, as a system bus address is: a bus
+            // started again at the socket has another.
+            env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_busDir.filePath("system_bus_socket"));
             env.insert("FAKETIME", fakeTime());
             env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-            env.insert("LD_PRELOAD", LIBFAKETIME_PATH);
+            // The recorder first: a clock_settime of the program's own is
+            // written down, never made (it runs without CAP_SYS_TIME too).
+            env.insert("LD_PRELOAD", QStringLiteral(CLOCK_SETTIME_RECORDER ":" LIBFAKETIME_PATH));
+            env.insert("CLOCK_SETTIME_RECORD", m_busDir.filePath("program-clock_settime.log"));
             env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-            m_program.emplace(g_program, QStringList {}, env);
+            if (zoneFile.isEmpty()) {
+                m_program.emplace(g_program, QStringList {}, env);
+            } else {
+                // A mount namespace of its own, /etc/localtime bound to the file.
+                env.remove("TZ");
+                m_program.emplace("unshare",
+                    QStringList { "--mount", "--propagation", "private", "sh", "-c",
+                        "mount --bind \"$0\" /etc/localtime && exec \"$1\"", zoneFile, g_program },
+                    env);
+            }
             ASSERT_TRUE(m_program->started()) << m_program->refusal().toStdString();
 
             m_window = findWindow("^Clock - ");
@@ -155,12 +237,21 @@ namespace {
             return { (before / 1000) * 1000 - 1000, (after / 1000) * 1000 };
         }
 
+        // Steps the selected time field with Up or Down, which step its
+        // row's up-down. Keys rather than arrow clicks: a click the program
+        // is slow to see released repeats, as a held arrow does.
+        void stepSelectedField(int steps)
+        {
+            for (int step = 0; step < std::abs(steps); ++step)
+                ASSERT_TRUE(XWindow::key(steps > 0 ? "Up" : "Down"));
+        }
+
         void startTimedated(bool recording, bool ntpActive)
         {
-            m_manager.emplace(m_bus.address(), ntpActive);
+            m_manager.emplace(m_bus->address(), ntpActive);
             ASSERT_TRUE(m_manager->isServing());
             m_timedated.emplace(
-                m_bus.address(), RealTimedated::Options { .recording = recording, .fakeTime = fakeTime() });
+                m_bus->address(), RealTimedated::Options { .recording = recording, .fakeTime = fakeTime() });
             ASSERT_TRUE(m_timedated->ready()) << m_timedated->problem().toStdString();
         }
 
@@ -172,35 +263,75 @@ namespace {
             return at;
         }
 
+        bool panelOpen() const { return m_window->geometry() && m_window->geometry()->size() == panelSize; }
+
+        // Counts how often the time row changes on the screen in `ms`.
+        int rowChangesWithin(int ms)
+        {
+            QElapsedTimer watched;
+            watched.start();
+            QImage last;
+            int changes = 0;
+            while (watched.elapsed() < ms) {
+                const QImage row = m_window->grab().copy(inner(timeRow));
+                if (!last.isNull() && row != last)
+                    ++changes;
+                last = row;
+                QThread::msleep(250);
+            }
+            return changes;
+        }
+
         bool okEnabled() const { return darkPixels(m_window->grab(), inner(okFace)) > 20; }
         bool applyEnabled() const { return darkPixels(m_window->grab(), inner(applyFace)) > 20; }
 
         // The message box the program shows, judged by its text: rendered
         // here by Qt as the program renders it, and compared pixel for pixel.
         // Closes the box.
-        void expectBoxSaying(const QString& prompt, const QString& name)
+        void expectBoxSaying(const QString& prompt, const QString& name, std::chrono::seconds limit = 15s)
         {
-            auto box = findWindow("^Clock$", 15s);
+            expectBoxSayingOneOf({ prompt }, name, limit);
+        }
+
+        // The same where the text may be one of a few (a second that the
+        // row froze at, known only to within one).
+        void expectBoxSayingOneOf(
+            const QStringList& prompts, const QString& name, std::chrono::seconds limit = 15s)
+        {
+            auto box = findWindow("^Clock$", limit);
             ASSERT_TRUE(box) << "no message box; timedated said:\n" << timedatedLog().toStdString();
-            QMessageBox expected(QMessageBox::NoIcon, "Clock", prompt, QMessageBox::Ok);
-            expected.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&expected));
-            const auto* label = expected.findChild<QLabel*>("qt_msgbox_label");
-            ASSERT_NE(label, nullptr);
-            const QRect text = label->geometry();
-            const QImage mine = expected.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            expected.hide();
+            struct Rendered {
+                QRect text;
+                QImage image;
+            };
+            std::vector<Rendered> rendered;
+            for (const QString& prompt : prompts) {
+                QMessageBox expected(QMessageBox::NoIcon, "Clock", prompt, QMessageBox::Ok);
+                expected.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&expected));
+                const auto* label = expected.findChild<QLabel*>("qt_msgbox_label");
+                ASSERT_NE(label, nullptr);
+                rendered.push_back(
+                    { label->geometry(), expected.grab().toImage().convertToFormat(QImage::Format_RGB32) });
+                expected.hide();
+            }
             QImage shown;
             const bool same = waitUntil(
                 [&] {
                     shown = box->grab();
-                    return shown.size() == mine.size() && shown.copy(text) == mine.copy(text);
+                    for (const Rendered& mine : rendered) {
+                        if (shown.size() == mine.image.size()
+                            && shown.copy(mine.text) == mine.image.copy(mine.text))
+                            return true;
+                    }
+                    return false;
                 },
                 5s);
             keepScreenshot(shown, name + "-shown");
-            keepScreenshot(mine, name + "-expected");
-            EXPECT_TRUE(same) << "the box does not say \"" << prompt.toStdString() << "\" (" << shown.width()
-                              << "x" << shown.height() << " shown, " << mine.width() << "x" << mine.height()
+            keepScreenshot(rendered.front().image, name + "-expected");
+            EXPECT_TRUE(same) << "the box does not say \"" << prompts.join("\" nor \"").toStdString()
+                              << "\" (" << shown.width() << "x" << shown.height() << " shown, "
+                              << rendered.front().image.width() << "x" << rendered.front().image.height()
                               << " expected)";
             ASSERT_TRUE(box->focus());
             XWindow::key("Return");
@@ -217,7 +348,12 @@ namespace {
         std::optional<RecordedSetting> oneRecordBetween(qint64 early, qint64 late)
         {
             if (!waitUntil([&] { return !m_timedated->records().empty(); }, 10s)) {
-                ADD_FAILURE() << "timedated set no time; it said:\n" << timedatedLog().toStdString();
+                if (auto box = findWindow("^Clock$", 0s))
+                    keepScreenshot(box->grab(), "unexpected-box");
+                ADD_FAILURE() << "timedated set no time; it said:\n"
+                              << timedatedLog().toStdString() << "\nthe program said:\n"
+                              << (m_program ? m_program->output().toStdString() : std::string {})
+                              << (findWindow("^Clock$", 0s) ? "\na message box is up" : "");
                 return std::nullopt;
             }
             QThread::msleep(200);
@@ -234,7 +370,8 @@ namespace {
         }
 
         double m_bootBefore = 0;
-        clocksetter_test::PrivateBus m_bus { false, { RealTimedated::policyFile() } };
+        QTemporaryDir m_busDir;
+        std::optional<clocksetter_test::PrivateBus> m_bus;
         QTemporaryDir m_runtimeDir;
         QTimeZone m_zone;
         qint64 m_offset = 0;
@@ -365,6 +502,217 @@ namespace {
         EXPECT_EQ(local(set->msecsSinceEpoch()).date(), day);
     }
 
+    // The autumn night: an hour of the clock comes twice. Each row sets the
+    // very instant it shows, in the offset it was shown in.
+    struct AutumnCase {
+        const char* name;
+        const char* zone;
+        const char* startUtc; // the program's clock at start
+        bool secondField; // else the hour field
+        int hourSteps; // up (+) or down (-) arrow clicks
+        const char* applyAfterUtc; // Apply once the clock is past this, or nullptr
+        int shiftSeconds; // the row's instant less the reading it froze at
+    };
+
+    void PrintTo(const AutumnCase& c, std::ostream* os) { *os << c.name; }
+
+    class AutumnNight : public Timedated, public ::testing::WithParamInterface<AutumnCase> { };
+
+    TEST_P(AutumnNight, SetsExactlyTheShownInstant)
+    {
+        const AutumnCase& c = GetParam();
+        const qint64 start = QDateTime::fromString(c.startUtc, Qt::ISODate).toSecsSinceEpoch();
+        startAt(c.zone, start);
+        const RowMoment row = selectTimeField(c.secondField ? timeSecondField : timeHourField);
+        stepSelectedField(c.hourSteps);
+        if (c.applyAfterUtc) {
+            const qint64 after = QDateTime::fromString(c.applyAfterUtc, Qt::ISODate).toMSecsSinceEpoch();
+            ASSERT_LT(row.latest, after - 5000) << "too slow to start: the row froze after the change";
+            ASSERT_TRUE(waitUntil([&] { return fakeNowMs() > after; }, 40s));
+        }
+        startTimedated(true, false);
+        apply();
+
+        const qint64 shift = c.shiftSeconds * 1000LL;
+        const auto set = oneRecordBetween(row.earliest + shift, row.latest + shift + 1500);
+        ASSERT_TRUE(set);
+        EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
+        EXPECT_TRUE(programSettings().empty()) << "the program set the clock itself";
+    }
+
+    // New York leaves daylight saving time at 06:00 UTC on 2026-11-01 (01:00
+    // to 01:59:59 twice), Berlin at 01:00 UTC on 2026-10-25 (02:00 to 02:59:59).
+    INSTANTIATE_TEST_SUITE_P(Zones, AutumnNight,
+        ::testing::Values(
+            // 01:10 EST, the hour stepped up: 02:10 EST, not 03:10.
+            AutumnCase { "NewYork_HourUpAfterTheChange", "America/New_York", "2026-11-01T06:10:00Z", false, 1,
+                nullptr, 3600 },
+            // 01:10 EST stepped up to 12:10 AM, which only EDT has.
+            AutumnCase { "NewYork_MidnightHourFromAfterTheChange", "America/New_York", "2026-11-01T06:10:00Z",
+                false, 11, nullptr, -7200 },
+            // Frozen at 01:59:5x EDT, applied at 01:00:0x EST: that instant.
+            AutumnCase { "NewYork_FrozenBeforeAppliedAfter", "America/New_York", "2026-11-01T05:59:45Z", true,
+                0, "2026-11-01T06:00:04Z", 0 },
+            AutumnCase { "Berlin_HourUpAfterTheChange", "Europe/Berlin", "2026-10-25T01:10:00Z", false, 1,
+                nullptr, 3600 },
+            // 02:10 CET stepped down to 01:10, which only CEST has.
+            AutumnCase { "Berlin_HourDownFromAfterTheChange", "Europe/Berlin", "2026-10-25T01:10:00Z", false,
+                -1, nullptr, -7200 },
+            AutumnCase { "Berlin_FrozenBeforeAppliedAfter", "Europe/Berlin", "2026-10-25T00:59:45Z", true, 0,
+                "2026-10-25T01:00:04Z", 0 }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    // The zone changes under an edit (the file behind /etc/localtime is
+    // rewritten): refused, not moved by the zones' difference.
+    TEST_F(Timedated, AZoneChangeWithThePanelOpenSetsNothing)
+    {
+        QTemporaryDir zones;
+        ASSERT_TRUE(zones.isValid());
+        const QString localtime = zones.filePath("localtime");
+        ASSERT_TRUE(QFile::copy("/usr/share/zoneinfo/Europe/Berlin", localtime));
+        QFile::setPermissions(localtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        {
+            // The C library rereads the zone file when its time of change
+            // (whole seconds) differs: make the rewrite's differ surely.
+            QFile file(localtime);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(
+                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        startAt("Europe/Berlin",
+            QDateTime(QDate(2026, 6, 15), QTime(12, 0, 0), QTimeZone("Europe/Berlin")).toSecsSinceEpoch(),
+            localtime);
+        selectTimeField(timeSecondField);
+        startTimedated(true, false);
+
+        QFile utc("/usr/share/zoneinfo/Etc/UTC");
+        ASSERT_TRUE(utc.open(QIODevice::ReadOnly));
+        QFile rewritten(localtime);
+        ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(rewritten.write(utc.readAll()), 0);
+        rewritten.close();
+        QThread::msleep(1500);
+        apply();
+
+        expectBoxSaying(
+            "The clock was not set.\n\nThe time zone changed while the time was being edited: the "
+            "time shown was read at UTC+02:00, the zone now gives UTC+00:00 for that moment",
+            "zone-change");
+        EXPECT_TRUE(m_timedated->records().empty());
+        EXPECT_TRUE(programSettings().empty());
+    }
+
+    // The spring night: 02:00 to 02:59:59 do not happen in New York.
+    TEST_F(Timedated, ATimeInTheSpringGapIsRefusedNamingTheGap)
+    {
+        startAt("America/New_York",
+            QDateTime::fromString("2026-03-08T06:59:30Z", Qt::ISODate).toSecsSinceEpoch());
+        const RowMoment row = selectTimeField(timeHourField);
+        stepSelectedField(1);
+        startTimedated(true, false);
+        apply();
+
+        // 1:59:3x AM stepped to 2:59:3x AM; the second is that of the frozen row.
+        QStringList prompts;
+        for (qint64 ms = row.earliest; ms <= row.latest; ms += 1000) {
+            const int second = local(ms).time().second();
+            prompts << QStringLiteral(
+                "The clock was not set.\n\n02:59:%1 does not exist on 2026-03-08 in the local "
+                "time zone: the clocks jump over it from 02:00:00 to 03:00:00")
+                           .arg(second, 2, 10, QLatin1Char('0'));
+        }
+        expectBoxSayingOneOf(prompts, "spring-gap");
+        EXPECT_TRUE(m_timedated->records().empty());
+    }
+
+    // The bus daemon stopped: the window paints on, Cancel closes the
+    // panel, and nothing is set, not even by the program itself.
+    TEST_F(Timedated, AStalledBusLeavesTheWindowWorkingAndSetsNothing)
+    {
+        startWithPanel("Europe/Berlin", QDateTime(QDate(2026, 6, 15), QTime(7, 30, 0)));
+        selectTimeField(timeHourField);
+        stepSelectedField(1);
+        startTimedated(true, false);
+        ASSERT_TRUE(m_bus->stop());
+        apply();
+        EXPECT_TRUE(waitUntil([&] { return !okEnabled(); }, 3s)) << "Apply did not start a request";
+
+        EXPECT_GE(rowChangesWithin(8'000), 5) << "the window did not go on ticking";
+        keepScreenshot(m_window->grab(), "stalled-bus");
+        ASSERT_TRUE(m_window->click(inner(cancelButton)));
+        EXPECT_TRUE(
+            waitUntil([&] { return m_window->geometry() && m_window->geometry()->size() != panelSize; }, 3s))
+            << "Cancel did not close the panel";
+        QThread::msleep(2000);
+        EXPECT_TRUE(m_timedated->records().empty());
+        EXPECT_TRUE(programSettings().empty()) << "the program went round the bus";
+        EXPECT_FALSE(findWindow("^Clock$", 0s)) << "a message box came up";
+        EXPECT_TRUE(m_bus->resume());
+    }
+
+    // The bus (and timedated with it) restarted between two Applies: the
+    // program connects again, and the second Apply sets the clock.
+    TEST_F(Timedated, ABusRestartedBetweenTwoAppliesIsUsedAgain)
+    {
+        startWithPanel("Europe/Berlin", QDateTime(QDate(2026, 6, 15), QTime(7, 30, 0)));
+        startTimedated(true, false);
+        RowMoment row = selectTimeField(timeHourField);
+        stepSelectedField(1);
+        apply();
+        ASSERT_TRUE(oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 1500))
+            << "the first Apply";
+        ASSERT_TRUE(waitUntil([&] { return okEnabled(); }, 5s));
+
+        m_timedated.reset();
+        m_manager.reset();
+        m_bus.reset();
+        QThread::msleep(500);
+        startBus();
+        startTimedated(true, false);
+
+        // The hour field still has the focus: the second field first, so
+        // that selecting the hour starts from what it shows.
+        row = selectTimeField(timeSecondField);
+        ASSERT_TRUE(m_window->click(inner(timeHourField)));
+        stepSelectedField(1);
+        apply();
+        ASSERT_TRUE(oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 1500))
+            << "the second Apply";
+        EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
+        EXPECT_TRUE(programSettings().empty());
+    }
+
+    // Closed while timedated holds the request: the program stays, without
+    // its window, until the answer has come, then ends.
+    TEST_F(Timedated, ClosingWhileARequestWaitsKeepsTheProgramUntilTheAnswer)
+    {
+        startWithPanel("Europe/Berlin", QDateTime(QDate(2026, 6, 15), QTime(7, 30, 0)));
+        const RowMoment row = selectTimeField(timeHourField);
+        stepSelectedField(1);
+        startTimedated(true, false);
+        ASSERT_TRUE(m_timedated->stop());
+        const qint64 applied = apply();
+        ASSERT_TRUE(waitUntil([&] { return !okEnabled(); }, 3s));
+
+        // Asked again should a busy server lose the first message.
+        bool closed = false;
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+            ASSERT_TRUE(askToClose(*m_window));
+            closed = waitUntil([&] { return !findWindow("^Clock - ", 0s); }, 3s);
+        }
+        EXPECT_TRUE(closed) << "the window stayed";
+        QThread::msleep(2000);
+        EXPECT_TRUE(m_program->running()) << "the program ended with the request pending";
+
+        const qint64 resumed = fakeNowMs();
+        ASSERT_TRUE(m_timedated->resume());
+        const qint64 waited = resumed - applied;
+        ASSERT_TRUE(
+            oneRecordBetween(row.earliest + 3600'000 + waited - 300, row.latest + 3600'000 + waited + 1500));
+        EXPECT_TRUE(waitUntil([&] { return !m_program->running(); }, 10s))
+            << "the program stayed after the answer";
+    }
+
 }
 }
 
@@ -380,6 +728,14 @@ int main(int argc, char** argv)
         e2e::g_screenshots = QString::fromLocal8Bit(argv[2]);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("LC_ALL", "C");
+    // A key held by a slow server repeats; none of the tests holds one.
+    QProcess::execute("xset", { "r", "off" });
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // A filter that names no test (a case renamed) must not pass.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "no test matches the filter\n");
+        return 1;
+    }
+    return failed;
 }
