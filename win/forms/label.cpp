@@ -131,10 +131,10 @@ void Label::layOut() const
     }
     m_layout.endLayout();
     m_textSize = QRectF(0, 0, widest, y).toAlignedRect().size();
-    // One line of one run of glyphs is painted, and compared with the next
-    // caption, glyph by glyph.
+    // One line of one run of glyphs is painted as that run, and compared
+    // with the next caption, glyph by glyph.
     m_run = QGlyphRun();
-    if (!wrap && m_layout.lineCount() == 1) {
+    if (m_layout.lineCount() == 1) {
         const QList<QGlyphRun> runs = m_layout.lineAt(0).glyphRuns();
         if (runs.size() == 1)
             m_run = runs[0];

@@ -19,6 +19,7 @@ Line::Line(Container& container, const LineDesign& design)
     , m_borderWidth(design.borderWidth)
     , m_visible(design.visible)
 {
+    placed();
     m_container.addGraphic(*this, Layer::Lines);
 }
 
@@ -44,6 +45,7 @@ template <typename Value> void Line::change(Value& member, Value value)
     // steps and costs about as much.
     m_container.damage(area());
     member = value;
+    placed();
     m_container.damage(area());
 }
 
@@ -57,20 +59,38 @@ void Line::setEnds(float x1, float y1, float x2, float y2)
         return;
     // One rectangle over where it was and where it is: a line turned by a
     // step costs little more than the two places.
-    const QRectF was = boundsOf(*this);
+    const QRect was = m_area;
     m_x1 = x1;
     m_y1 = y1;
     m_x2 = x2;
     m_y2 = y2;
+    placed();
     if (m_visible)
-        m_container.damage((was | boundsOf(*this)).toAlignedRect());
+        m_container.damage(was | m_area);
 }
 
 void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
 void Line::setBorderWidth(int pixels) { change(m_borderWidth, pixels); }
 void Line::setVisible(bool visible) { change(m_visible, visible); }
 
-QRect Line::area() const { return m_visible ? boundsOf(*this).toAlignedRect() : QRect(); }
+const QPainterPath& Line::outline() const
+{
+    // Sixty places of a second hand, and a few more.
+    constexpr std::size_t kept = 128;
+    const Ends ends { std::bit_cast<std::uint32_t>(m_x1), std::bit_cast<std::uint32_t>(m_y1),
+        std::bit_cast<std::uint32_t>(m_x2), std::bit_cast<std::uint32_t>(m_y2), m_borderWidth };
+    auto found = m_outlines.find(ends);
+    if (found == m_outlines.end()) {
+        if (m_outlines.size() >= kept)
+            m_outlines.clear();
+        found = m_outlines.emplace(ends, strokeOf(*this)).first;
+    }
+    return found->second;
+}
+
+void Line::placed() { m_area = boundsOf(*this).toAlignedRect(); }
+
+QRect Line::area() const { return m_visible ? m_area : QRect(); }
 
 void Line::paint(QPainter& painter, const QRect&) const { paintLine(painter, *this); }
 

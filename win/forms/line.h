@@ -4,6 +4,11 @@
 #include "graphic.h"
 
 #include <QLineF>
+#include <QPainterPath>
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
 
 namespace forms {
 
@@ -48,6 +53,10 @@ public:
     // The line in the surface's pixels, for painting and tests.
     QLineF pixelLine() const;
 
+    // A wide line's stroke outline, kept for the ends it was made for: a
+    // hand that comes back to a place it stood in reuses it.
+    const QPainterPath& outline() const;
+
     QRect area() const override;
     void paint(QPainter& painter, const QRect& clip) const override;
     Kind kind() const override { return Kind::Graphics; }
@@ -56,7 +65,23 @@ private:
     // Sets a member; a value equal to the present one changes nothing.
     template <typename Value> void change(Value& member, Value value);
 
+    void placed();
+
     Container& m_container;
+    QRect m_area; // where it paints while visible
+    struct Ends {
+        std::uint32_t x1, y1, x2, y2;
+        int width;
+        bool operator==(const Ends&) const = default;
+    };
+    struct EndsHash {
+        std::size_t operator()(const Ends& e) const
+        {
+            return std::hash<std::uint64_t> {}((std::uint64_t(e.x1) << 32 | e.y1) * 31
+                + (std::uint64_t(e.x2) << 32 | e.y2) + static_cast<std::uint64_t>(e.width));
+        }
+    };
+    mutable std::unordered_map<Ends, QPainterPath, EndsHash> m_outlines;
     float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
     BgrColor m_borderColor = colors::black;
     int m_borderWidth = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QRectF>
 
 class QPainter;
@@ -10,6 +11,8 @@ class Line;
 
 // How a Line looks: its pen and the pixels it can touch.
 void paintLine(QPainter& painter, const Line& line);
+// The outline of a wide line's stroke.
+QPainterPath strokeOf(const Line& line);
 QRectF boundsOf(const Line& line);
 
 }

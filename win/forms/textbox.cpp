@@ -50,6 +50,12 @@ namespace {
         }
 
     protected:
+        void showEvent(QShowEvent* event) override
+        {
+            m_box.shown();
+            QLineEdit::showEvent(event);
+        }
+
         // The focus leaving with its window (another window, a modal one, a
         // menu) and coming back to the same field is not a new visit: no
         // LostFocus, no GotFocus. The first focus of a window that becomes
@@ -185,18 +191,28 @@ TextBox::TextBox(Container& container, const TextBoxDesign& design)
     setEnabled(design.enabled);
     setVisible(design.visible);
     QObject::connect(&line, &QLineEdit::textChanged, &line, [this] {
-        if (onChange)
+        if (onChange && !m_catchingUp)
             runHandler("Change", onChange);
     });
 }
 
 TextBox::~TextBox() = default;
 
-QString TextBox::text() const { return edit(*this).text(); }
+QString TextBox::text() const { return m_pending ? *m_pending : edit(*this).text(); }
 
 void TextBox::setText(const QString& text)
 {
     QLineEdit& line = edit(*this);
+    if (!line.isVisible()) {
+        // Not shown: the box holds the text and lays it out once it shows,
+        // so a hidden field written every second costs a comparison.
+        const bool changed = text != this->text();
+        m_pending = text;
+        if (changed && onChange)
+            runHandler("Change", onChange);
+        return;
+    }
+    m_pending.reset();
     if (line.text() == text) {
         // Writing the text a box holds leaves it as writing it anew would,
         // without laying the text out again.
@@ -205,6 +221,21 @@ void TextBox::setText(const QString& text)
     } else {
         line.setText(text);
     }
+    line.setCursorPosition(0);
+}
+
+void TextBox::shown()
+{
+    if (!m_pending)
+        return;
+    QLineEdit& line = edit(*this);
+    const QString text = *std::exchange(m_pending, std::nullopt);
+    m_catchingUp = true;
+    if (line.text() != text)
+        line.setText(text);
+    m_catchingUp = false;
+    line.deselect();
+    line.setModified(false);
     line.setCursorPosition(0);
 }
 

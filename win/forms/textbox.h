@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace forms {
 
@@ -53,8 +54,14 @@ public:
     // shift state, before the box itself handles the key.
     std::function<void(int keyCode, int shift)> onKeyDown;
 
+    // Layer use: the box's widget is being shown.
+    void shown();
+
 private:
     int m_maxLength = 0;
+    // Written while hidden, not laid out yet.
+    std::optional<QString> m_pending;
+    bool m_catchingUp = false;
 };
 
 }
