@@ -130,6 +130,31 @@ ServiceManagerStandIn::~ServiceManagerStandIn()
     m_thread.wait();
 }
 
+PolkitStandIn::PolkitStandIn(const QString& busAddress)
+    : m_connectionName("polkit-stand-in")
+    , m_authority(std::make_unique<SilentAuthority>())
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
+    if (!bus.isConnected())
+        return;
+    m_serving = bus.registerVirtualObject("/org/freedesktop/PolicyKit1/Authority", m_authority.get())
+        && bus.registerService("org.freedesktop.PolicyKit1");
+    m_thread.start();
+    m_authority->moveToThread(&m_thread);
+}
+
+PolkitStandIn::~PolkitStandIn()
+{
+    {
+        QDBusConnection bus(m_connectionName);
+        bus.unregisterService("org.freedesktop.PolicyKit1");
+        bus.unregisterObject("/org/freedesktop/PolicyKit1/Authority");
+    }
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    m_thread.quit();
+    m_thread.wait();
+}
+
 QString RealTimedated::policyFile() { return QStringLiteral(TIMEDATED_POLICY); }
 
 RealTimedated::RealTimedated(const QString& busAddress, const Options& options)

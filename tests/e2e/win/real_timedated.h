@@ -15,6 +15,7 @@
 //     ... timedated.records() ...
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -92,6 +93,40 @@ private:
     QString m_connectionName;
     QThread m_thread;
     std::unique_ptr<UnitStates> m_units;
+    bool m_serving = false;
+};
+
+// polkit's authority that takes every question and answers none, as one
+// whose password dialog the user leaves open.
+class SilentAuthority : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.member() == QLatin1String("CheckAuthorization"))
+            ++m_questions;
+        return true;
+    }
+    int questions() const { return m_questions; }
+
+private:
+    std::atomic<int> m_questions { 0 };
+};
+
+class PolkitStandIn {
+public:
+    explicit PolkitStandIn(const QString& busAddress);
+    ~PolkitStandIn();
+    PolkitStandIn(const PolkitStandIn&) = delete;
+    PolkitStandIn& operator=(const PolkitStandIn&) = delete;
+
+    bool isServing() const { return m_serving; }
+    int questions() const { return m_authority->questions(); }
+
+private:
+    QString m_connectionName;
+    QThread m_thread;
+    std::unique_ptr<SilentAuthority> m_authority;
     bool m_serving = false;
 };
 

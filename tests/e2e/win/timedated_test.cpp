@@ -167,7 +167,8 @@ namespace {
         // The same from an instant, which names one of a repeated hour's
         // two times. With `zoneFile`, the program has no TZ and its
         // /etc/localtime is that file, which the test may rewrite.
-        void startAt(const QByteArray& zone, qint64 utcSeconds, const QString& zoneFile = {})
+        void startAt(
+            const QByteArray& zone, qint64 utcSeconds, const QString& zoneFile = {}, bool asNobody = false)
         {
             m_zone = QTimeZone(zone);
             ASSERT_TRUE(m_zone.isValid()) << zone.constData();
@@ -191,7 +192,27 @@ namespace {
             env.insert("LD_PRELOAD", QStringLiteral(CLOCK_SETTIME_RECORDER ":" LIBFAKETIME_PATH));
             env.insert("CLOCK_SETTIME_RECORD", m_busDir.filePath("program-clock_settime.log"));
             env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
-            if (zoneFile.isEmpty()) {
+            if (asNobody) {
+                // Not root: timedated then asks polkit. The X server's key,
+                // the bus and the record are made reachable for that user.
+                const QString key = m_busDir.filePath("Xauthority");
+                QFile::copy(qEnvironmentVariable("XAUTHORITY"), key);
+                QFile::setPermissions(key, QFile::ReadOwner | QFile::ReadOther);
+                env.insert("XAUTHORITY", key);
+                env.remove("XDG_RUNTIME_DIR");
+                QFile::setPermissions(m_busDir.path(),
+                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther | QFile::ReadOther);
+                QFile record(m_busDir.filePath("program-clock_settime.log"));
+                record.open(QIODevice::WriteOnly);
+                record.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+                // Preloaded only once the user is changed: libfaketime in a
+                // root process keeps its state where that user cannot reach.
+                const QString preload = "LD_PRELOAD=" + env.value("LD_PRELOAD");
+                env.remove("LD_PRELOAD");
+                m_program.emplace("setpriv",
+                    QStringList { "--reuid=65534", "--regid=65534", "--clear-groups", "env", preload, g_program },
+                    env);
+            } else if (zoneFile.isEmpty()) {
                 m_program.emplace(g_program, QStringList {}, env);
             } else {
                 // A mount namespace of its own, /etc/localtime bound to the file.
@@ -679,6 +700,29 @@ namespace {
         ASSERT_TRUE(oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 1500))
             << "the second Apply";
         EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
+        EXPECT_TRUE(programSettings().empty());
+    }
+
+    // timedated gives up on polkit after its own 25 s and answers NoReply
+    // itself: nothing was set, and the box says so.
+    TEST_F(Timedated, TimedatedsOwnNoReplyIsShownAsNotSet)
+    {
+        PolkitStandIn polkit(m_bus->address());
+        ASSERT_TRUE(polkit.isServing());
+        startAt("Europe/Berlin",
+            QDateTime(QDate(2026, 6, 15), QTime(7, 30, 0), QTimeZone("Europe/Berlin")).toSecsSinceEpoch(), {},
+            true);
+        selectTimeField(timeHourField);
+        stepSelectedField(1);
+        startTimedated(true, false);
+        apply();
+
+        expectBoxSaying(
+            "The clock was not set.\n\nAuthorization took too long: org.freedesktop.timedate1 stopped "
+            "waiting for it: Method call timed out (org.freedesktop.DBus.Error.NoReply)",
+            "polkit-timeout", 40s);
+        EXPECT_GT(polkit.questions(), 0) << "timedated did not ask polkit";
+        EXPECT_TRUE(m_timedated->records().empty());
         EXPECT_TRUE(programSettings().empty());
     }
 

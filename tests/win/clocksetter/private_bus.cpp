@@ -43,6 +43,7 @@ PrivateBus::PrivateBus(bool activatableTimedated, const QStringList& includes, c
         + "</listen>\n" + serviceDir
         + "  <auth>EXTERNAL</auth>\n"
           "  <policy context=\"default\">\n"
+          "    <allow user=\"*\"/>\n"
           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
           "    <allow eavesdrop=\"true\"/>\n"
           "    <allow own=\"*\"/>\n"

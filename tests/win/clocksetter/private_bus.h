@@ -3,7 +3,7 @@
 // A dbus-daemon of the test's own on a unix socket in a fresh temporary
 // folder, allowing everything. With `activatableTimedated`, the bus also
 // claims it can start org.freedesktop.timedate1 — by running /bin/false,
-// so that the start always fails. `includes` are bus configuration files
+// so that the start always fails. Every user may connect. `includes` are bus configuration files
 // added to its own (a service's policy file, as the system bus has it).
 // With `socketPath` it listens there, so that a bus started again after it
 // has the same address.
