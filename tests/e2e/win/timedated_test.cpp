@@ -201,16 +201,19 @@ namespace {
                 env.insert("XAUTHORITY", key);
                 env.remove("XDG_RUNTIME_DIR");
                 QFile::setPermissions(m_busDir.path(),
-                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther | QFile::ReadOther);
+                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther
+                        | QFile::ReadOther);
                 QFile record(m_busDir.filePath("program-clock_settime.log"));
                 record.open(QIODevice::WriteOnly);
-                record.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+                record.setPermissions(
+                    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
                 // Preloaded only once the user is changed: libfaketime in a
                 // root process keeps its state where that user cannot reach.
                 const QString preload = "LD_PRELOAD=" + env.value("LD_PRELOAD");
                 env.remove("LD_PRELOAD");
                 m_program.emplace("setpriv",
-                    QStringList { "--reuid=65534", "--regid=65534", "--clear-groups", "env", preload, g_program },
+                    QStringList {
+                        "--reuid=65534", "--regid=65534", "--clear-groups", "env", preload, g_program },
                     env);
             } else if (zoneFile.isEmpty()) {
                 m_program.emplace(g_program, QStringList {}, env);
