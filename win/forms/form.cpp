@@ -7,9 +7,11 @@
 
 #include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -261,10 +263,57 @@ void Form::applySize()
         canvas.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         canvas.resize(innerWidth, innerHeight);
         m_window->resize(innerWidth, innerHeight + bar);
+    } else if (onWayland()) {
+        // A Wayland compositor may maximise any window (weston does so on a
+        // key), and the client must then take the size it is given or be
+        // cut off with a protocol error. The window is let grow, so that it
+        // can, and is given its own size back at once (see
+        // windowStateChanged); the inner area keeps its size throughout.
+        canvas.setFixedSize(innerWidth, innerHeight);
+        m_window->setMinimumSize(innerWidth, innerHeight + bar);
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window->resize(innerWidth, innerHeight + bar);
     } else {
         canvas.setFixedSize(innerWidth, innerHeight);
         m_window->setFixedSize(innerWidth, innerHeight + bar);
     }
+}
+
+bool Form::onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// A window of fixed size that was maximised or made full-screen by the
+// window manager or compositor is put back to its own size.
+void Form::windowStateChanged()
+{
+    if (m_borderStyle == BorderStyle::Sizable || !m_window->isVisible())
+        return;
+    const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!(m_window->windowState() & grown))
+        return;
+    // Asked once Qt has taken the compositor's size, as it must; the window
+    // gets its own size back when the compositor answers. Not before: on
+    // Wayland, a size of its own while the compositor still has it
+    // maximised is a protocol error that ends the program.
+    // The window's own request, not the widget's: the widget would at once
+    // take back its size from before, before the compositor's answer.
+    QTimer::singleShot(0, m_window.get(), [this, grown] {
+        QWindow* handle = m_window->windowHandle();
+        if (handle && (handle->windowStates() & grown))
+            handle->setWindowStates(handle->windowStates() & ~grown);
+    });
+}
+
+// A fixed window made larger by the compositor (an interactive resize on
+// Wayland, where the window may grow; see applySize) takes its size back.
+void Form::windowResized()
+{
+    if (m_borderStyle == BorderStyle::Sizable || !onWayland() || !m_window->isVisible())
+        return;
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return; // windowStateChanged gives it back
+    const QSize wanted = m_window->minimumSize();
+    if (m_window->size() != wanted)
+        m_window->resize(wanted);
 }
 
 void Form::frameMarginsChanged()

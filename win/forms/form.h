@@ -146,6 +146,8 @@ public:
     void windowClosed();
     void frameMarginsChanged();
     void scaleChanged();
+    void windowStateChanged();
+    void windowResized();
     void menuBarChanged();
     void surfacePressed(int button, int shift, double xPixels, double yPixels);
 
@@ -183,6 +185,7 @@ private:
     friend class Runtime;
     void raiseActivate();
     void applySize();
+    static bool onWayland();
     void finishUnload();
     // Frame margins in pixels: as reported, or as expected until then.
     QMargins frameExtents() const;

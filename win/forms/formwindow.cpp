@@ -115,6 +115,11 @@ bool FormWindow::event(QEvent* event)
             m_lastMargins = frameExtents();
             m_form.frameMarginsChanged();
         }
+        if (event->type() == QEvent::WindowStateChange)
+            m_form.windowStateChanged();
+        break;
+    case QEvent::Resize:
+        m_form.windowResized();
         break;
     case QEvent::ScreenChangeInternal:
         // Moved to a screen of another scale (or the screen's scale changed).

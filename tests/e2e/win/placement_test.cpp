@@ -246,6 +246,17 @@ namespace {
                 if (!desktop.windowManager.isEmpty()) {
                     ASSERT_TRUE(waitUntil([&] { return frameOf(*window).has_value(); }))
                         << "the window manager put no frame around the window";
+                    // A window of fixed size: the window manager offers
+                    // neither maximising nor resizing it.
+                    QString actions;
+                    waitUntil([&] {
+                        actions
+                            = run("xprop", { "-id", window->id(), "_NET_WM_ALLOWED_ACTIONS" }).value_or("");
+                        return actions.contains("_NET_WM_ACTION_CLOSE");
+                    });
+                    EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.toStdString();
+                    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE")) << actions.toStdString();
+                    EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE")) << actions.toStdString();
                 }
                 // The inner area is the window less the menu bar above it; its
                 // designed size is 5085 x 5820 twips.

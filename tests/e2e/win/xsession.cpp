@@ -146,8 +146,8 @@ namespace {
 
 }
 
-RunningProgram::RunningProgram(
-    const QString& program, const std::optional<QString>& fakeStart, const QString& systemBusAddress)
+RunningProgram::RunningProgram(const QString& program, const std::optional<QString>& fakeStart,
+    const QString& systemBusAddress, const QProcessEnvironment& environment)
 {
     if (!m_runtimeDir.isValid())
         return;
@@ -180,6 +180,9 @@ RunningProgram::RunningProgram(
             "LD_PRELOAD", preload.isEmpty() ? QString(LIBFAKETIME_PATH) : preload + ":" + LIBFAKETIME_PATH);
         m_process.setProcessEnvironment(env);
     }
+    for (const QString& name : environment.keys())
+        env.insert(name, environment.value(name));
+    m_process.setProcessEnvironment(env);
     command << program;
     m_process.start(command.first(), command.mid(1));
     m_started = m_process.waitForStarted(10000);

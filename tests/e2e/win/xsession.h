@@ -70,8 +70,10 @@ class RunningProgram {
 public:
     // `fakeStart`, when given, starts the program's clock at that local time
     // through libfaketime (preloaded); the clock then runs on at the normal rate.
+    // `environment` is laid over the program's own last (say, another
+    // platform than xcb).
     RunningProgram(const QString& program, const std::optional<QString>& fakeStart,
-        const QString& systemBusAddress = {});
+        const QString& systemBusAddress = {}, const QProcessEnvironment& environment = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
