@@ -129,9 +129,9 @@ namespace {
             return "neither DISPLAY nor WAYLAND_DISPLAY is set";
         std::string text;
         if (!display.empty())
-            text += "DISPLAY=" + display;
+            text += "DISPLAY=" + shown_value(display);
         if (!wayland.empty())
-            text += std::string(text.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+            text += std::string(text.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + shown_value(wayland);
         return "cannot connect to " + text;
     }
 
@@ -166,6 +166,53 @@ bool platform_plugin_installed(std::string const& name, std::vector<std::string>
     return false;
 }
 
+std::string shown_value(std::string_view value)
+{
+    static char const hex[] = "0123456789abcdef";
+    std::string shown;
+    auto const escape = [&](char const* prefix, unsigned code, int digits) {
+        shown += prefix;
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            shown += hex[(code >> shift) & 0xF];
+    };
+    for (std::size_t at = 0; at < value.size();) {
+        auto const byte = static_cast<unsigned char>(value[at]);
+        if (byte < 0x80) {
+            if (byte == 0x1b)
+                shown += "\\e";
+            else if (byte == '\\')
+                shown += "\\\\";
+            else if (byte < 0x20 || byte == 0x7f)
+                escape("\\x", byte, 2);
+            else
+                shown += static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        // A UTF-8 sequence is kept whole, unless it is a C1 control.
+        std::size_t const length = byte >= 0xF5 ? 0
+            : byte >= 0xF0                      ? 4
+            : byte >= 0xE0                      ? 3
+            : byte >= 0xC2                      ? 2
+                                                : 0;
+        bool whole = length > 0 && at + length <= value.size();
+        for (std::size_t i = 1; whole && i < length; ++i)
+            whole = (static_cast<unsigned char>(value[at + i]) & 0xC0) == 0x80;
+        if (!whole) {
+            escape("\\x", byte, 2);
+            ++at;
+            continue;
+        }
+        auto const second = static_cast<unsigned char>(value[at + 1]);
+        if (byte == 0xC2 && second < 0xA0)
+            escape("\\u", second, 4);
+        else
+            shown.append(value.substr(at, length));
+        at += length;
+    }
+    return shown;
+}
+
 Platform find_platform(bool trust_named)
 {
     std::vector<std::string> const folders = platform_plugin_folders();
@@ -198,21 +245,23 @@ Platform find_platform(bool trust_named)
         } else if (trust_named) {
             return { true, {}, {}, false, {} };
         } else {
-            return { false, {}, "QT_QPA_PLATFORM=" + chosen + " shows no window on a display", false, {} };
+            return { false, {}, "QT_QPA_PLATFORM=" + shown_value(chosen) + " shows no window on a display",
+                false, {} };
         }
     }
     if (!installed) {
         std::string where;
         for (std::string const& folder : folders)
-            where += (where.empty() ? "" : ", ") + folder;
+            where += (where.empty() ? "" : ", ") + shown_value(folder);
         return { false, {},
-            "QT_QPA_PLATFORM=" + chosen + " names no Qt platform plugin installed here (looked in " + where
-                + ")",
+            "QT_QPA_PLATFORM=" + shown_value(chosen)
+                + " names no Qt platform plugin installed here (looked in " + where + ")",
             true, {} };
     }
     std::string const kind = x_tried && wayland_tried ? "graphical" : x_tried ? "X" : "Wayland";
     return { false, {},
-        "no " + kind + " display for QT_QPA_PLATFORM=" + chosen + ": " + describe_environment(), false, {} };
+        "no " + kind + " display for QT_QPA_PLATFORM=" + shown_value(chosen) + ": " + describe_environment(),
+        false, {} };
 }
 
 }

@@ -6,6 +6,7 @@
 // that asks first can say why and end in its own way.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct xcb_connection_t;
@@ -55,6 +56,18 @@ struct Platform {
 // naming an installed plugin that needs no display (offscreen, vnc, ...) is
 // taken; without, only an X or Wayland display counts.
 Platform find_platform(bool trust_named);
+
+// A value from outside (an environment variable, a path) as a message can
+// quote it: control characters, which a terminal would act on, are written
+// as escapes (\e, \x07, \u009b), and so are bytes that are no UTF-8; a
+// backslash is doubled, so what is shown stays unambiguous.
+std::string shown_value(std::string_view);
+
+// A value from outside (an environment variable, a path) as a message can
+// quote it: control characters, which a terminal would act on, are written
+// as escapes (\e, \x07, \u009b), and so are bytes that are no UTF-8; a
+// backslash is doubled, so what is shown stays unambiguous.
+std::string shown_value(std::string_view);
 
 // Whether one of `folders` holds a Qt platform plugin for `name` (in any
 // case), found as Qt finds it: by the keys in the plugins' metadata.

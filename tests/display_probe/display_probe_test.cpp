@@ -104,6 +104,11 @@ TEST(DisplayProbe, ChoosesAsQtWouldOrSaysWhyNot)
         { "elsewhere", "/nonexistent:" + folder, "", "", "", true, true, false, "" },
         { "elsewhere", "", "/nonexistent:" + base, "", "", true, true, false, "" },
         { "ELSEWHERE", "", base, "", "", true, true, false, "" },
+        // What the environment says reaches the terminal only escaped.
+        { "bogus\x1b]0;PWNED\a", "", "", "", "", true, false, true,
+            "QT_QPA_PLATFORM=bogus\\e]0;PWNED\\x07 names" },
+        { "", "", "", ":4711\x1b[31m", "w\x1b[2J", true, false, false,
+            "DISPLAY=:4711\\e[31m, WAYLAND_DISPLAY=w\\e[2J" },
     };
     for (Case const& c : cases) {
         ScopedEnvironment environment;
@@ -124,8 +129,31 @@ TEST(DisplayProbe, ChoosesAsQtWouldOrSaysWhyNot)
             EXPECT_NE(platform.problem.find(c.problem), std::string::npos)
                 << what << ": " << platform.problem;
         }
+        EXPECT_EQ(platform.problem.find('\x1b'), std::string::npos) << what;
     }
     fs::remove_all(plugins);
+}
+
+TEST(DisplayProbe, AValueIsShownWithItsControlCharactersEscaped)
+{
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    for (auto const& [value, shown] : {
+             Case { "x\x1b]0;PWNED\a\x1b[31m", "x\\e]0;PWNED\\x07\\e[31m" },
+             Case { "tab\there, line\nend, delete\x7f", "tab\\x09here, line\\x0aend, delete\\x7f" },
+             Case { "C:\\display", "C:\\\\display" }, // a backslash is doubled: no escape is ambiguous
+             Case { "caf\xc3\xa9 \xe2\x96\x88", "caf\xc3\xa9 \xe2\x96\x88" }, // UTF-8 stays
+             Case { "\xc2\x9b"
+                    "31m",
+                 "\\u009b31m" }, // a C1 control (CSI) in UTF-8
+             Case { "\x9b"
+                    "31m \xff \xc3",
+                 "\\x9b31m \\xff \\xc3" }, // bytes that are no UTF-8
+             Case { "", "" },
+         })
+        EXPECT_EQ(shown_value(value), shown) << value;
 }
 
 TEST(DisplayProbe, APluginIsFoundByItsKeyNotOnlyByItsFileName)

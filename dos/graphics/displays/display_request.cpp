@@ -1,5 +1,7 @@
 #include "display_request.h"
 
+#include <display_probe.h>
+
 #include <string_view>
 
 namespace graphics::displays {
@@ -19,8 +21,8 @@ DisplayRequest parse_display_request(std::string const& variable, char const* va
             return { { DisplayKind::terminal }, true, {}, mode };
     }
     return { {}, false,
-        variable + "=\"" + std::string(chosen) + "\" names no display; use " + variable + "=window or "
-            + variable + "=terminal (or terminal:symbols, terminal:sixel, terminal:kitty)",
+        variable + "=\"" + display_probe::shown_value(chosen) + "\" names no display; use " + variable
+            + "=window or " + variable + "=terminal (or terminal:symbols, terminal:sixel, terminal:kitty)",
         {} };
 }
 

@@ -3,6 +3,8 @@
 #include "keys.h"
 #include "kitty_image.h"
 
+#include <display_probe.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -62,7 +64,7 @@ Opened<TerminalDisplay> TerminalDisplay::open(
     char const* term = std::getenv("TERM");
     if (!can_address_cursor(term))
         return { nullptr,
-            std::string("the terminal cannot place its cursor (TERM=") + (term ? term : "")
+            "the terminal cannot place its cursor (TERM=" + display_probe::shown_value(term ? term : "")
                 + "), so it cannot show the picture" };
 
     auto opened = TerminalSession::begin(input_fd, output_fd);

@@ -60,3 +60,13 @@ TEST(DisplayRequest, AnyOtherValueIsNamedAndNothingIsTried)
         EXPECT_NE(request.problem.find("terminal"), std::string::npos);
     }
 }
+
+TEST(DisplayRequest, AValueIsNamedWithItsControlCharactersEscaped)
+{
+    auto const request = parse_display_request("PICTURE_DISPLAY", "x\x1b]0;PWNED\a\x1b[31m");
+    EXPECT_TRUE(request.order.empty());
+    EXPECT_NE(request.problem.find("PICTURE_DISPLAY=\"x\\e]0;PWNED\\x07\\e[31m\""), std::string::npos)
+        << request.problem;
+    EXPECT_EQ(request.problem.find('\x1b'), std::string::npos);
+    EXPECT_EQ(request.problem.find('\a'), std::string::npos);
+}
