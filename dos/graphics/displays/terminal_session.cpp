@@ -10,6 +10,9 @@
 #include <exception>
 #include <fcntl.h>
 #include <pthread.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -186,6 +189,24 @@ namespace {
         return moved;
     }
 
+    // Keys typed ahead, before the modes changed, were echoed by the
+    // terminal's driver onto the screen the shell gets back. The keys stay
+    // for the shell; their echo is wiped, a column a key (exact for the
+    // printable keys one types ahead; never past the start of the line).
+    std::string echo_wiped(int input_fd, int output_fd)
+    {
+        struct stat in {
+        }, out {};
+        if (!g_session.have_modes || !(g_session.saved_modes.c_lflag & ECHO)
+            || !(g_session.saved_modes.c_lflag & ICANON) || ::fstat(input_fd, &in) != 0
+            || ::fstat(output_fd, &out) != 0 || in.st_rdev != out.st_rdev)
+            return {};
+        int waiting = 0;
+        if (::ioctl(input_fd, FIONREAD, &waiting) != 0 || waiting <= 0 || waiting > 64)
+            return {}; // more than a few keys: pasted text, whose echo may span lines
+        return std::string(static_cast<std::size_t>(waiting), '\b') + "\x1b[K";
+    }
+
     bool fits_extra(std::string_view extra) { return extra.size() <= g_session.extra.size(); }
 
     // With the handled signals blocked.
@@ -324,8 +345,11 @@ Opened<TerminalSession> TerminalSession::start(
 
     g_session.open = 1;
     g_session.taken = 1;
-    if (full_screen)
+    if (full_screen) {
+        std::string const wiped = echo_wiped(input_fd, output_fd);
+        write_fully(output_fd, wiped.data(), wiped.size());
         write_fully(output_fd, enter_sequence.data(), enter_sequence.size());
+    }
     return { std::move(session), {} };
 }
 

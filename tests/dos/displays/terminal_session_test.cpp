@@ -107,6 +107,27 @@ TEST(TerminalSession, ATypedAheadKeyIsLeftForTheNextReader)
     EXPECT_EQ(key, 'x');
 }
 
+// Keys typed before the session were echoed by the driver; the echo is
+// wiped before the alternate screen saves the cursor, the keys stay.
+TEST(TerminalSession, TheEchoOfKeysTypedBeforeIsWipedTheKeysStay)
+{
+    BarePty pty;
+    ASSERT_EQ(::write(pty.master, "xy", 2), 2);
+    ASSERT_EQ(pty.read_all(), "xy"); // the echo
+    {
+        auto opened = TerminalSession::begin(pty.slave, pty.slave);
+        ASSERT_TRUE(opened.value);
+        EXPECT_EQ(pty.read_all(), "\b\b\x1b[K" + std::string(enter_sequence));
+    }
+    pty.read_all();
+    termios raw = modes_of(pty.slave);
+    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    ::tcsetattr(pty.slave, TCSANOW, &raw);
+    char keys[3] = {};
+    ASSERT_EQ(::read(pty.slave, keys, 2), 2);
+    EXPECT_STREQ(keys, "xy");
+}
+
 TEST(TerminalSession, OnlyOneAtATime)
 {
     BarePty pty;
