@@ -27,4 +27,13 @@ if [ "$rest" != "yz" ]; then
     echo "after one key the input held '$rest', expected 'yz'"
     status=1
 fi
+# A reader of standard output that has gone does not kill the program with
+# SIGPIPE (status 141) as it writes its last lines.
+perl -e 'pipe(R, W); close R; open STDOUT, ">&W"; close W; exec @ARGV' \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u CLOCK_DISPLAY "$clock" </dev/null 2>/dev/null
+code=$?
+if [ "$code" -ne 1 ]; then
+    echo "exit status $code with the reader of its output gone, expected 1"
+    status=1
+fi
 exit $status

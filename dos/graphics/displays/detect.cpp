@@ -7,6 +7,7 @@
 #include <display_probe.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,11 +56,23 @@ namespace {
         }
     }
 
+    // A reader of standard output that has gone (`clock | head -c 0`) does
+    // not kill the program when it writes its last lines: the write fails
+    // instead. A program that chose otherwise keeps its choice.
+    void survive_a_gone_reader()
+    {
+        struct sigaction current { };
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL
+            && !(current.sa_flags & SA_SIGINFO))
+            ::signal(SIGPIPE, SIG_IGN);
+    }
+
 }
 
 DisplayChoice open_display(DisplaySettings const& settings, int width, int height)
 {
     keep_standard_streams_open();
+    survive_a_gone_reader();
     std::string const& variable = settings.choice_variable;
     DisplayRequest const request
         = parse_display_request(variable, variable.empty() ? nullptr : std::getenv(variable.c_str()));

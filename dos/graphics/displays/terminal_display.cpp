@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -67,6 +69,24 @@ Opened<TerminalDisplay> TerminalDisplay::open(
             "the terminal cannot place its cursor (TERM=" + display_probe::shown_value(term ? term : "")
                 + "), so it cannot show the picture" };
 
+    // Keys come from the terminal itself when the input is something else
+    // (`sleep 20 | clock`): its controlling terminal, read like the input.
+    UniqueFd keyboard;
+    int piped_input = -1;
+    if (!::isatty(input_fd)) {
+        keyboard = UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (keyboard.get() >= 0 && ::isatty(keyboard.get())) {
+            // What standard input brings, its end included, still counts.
+            piped_input = input_fd;
+            input_fd = keyboard.get();
+        } else {
+            // Before the screen is taken, so it stays to be read.
+            std::fprintf(stderr,
+                "keys cannot be read: standard input is not a terminal and there is no controlling "
+                "terminal; the picture ends at the end of standard input, or with SIGINT or SIGTERM\n");
+        }
+    }
+
     auto opened = TerminalSession::begin(input_fd, output_fd);
     if (!opened.value)
         return { nullptr, opened.problem };
@@ -102,6 +122,8 @@ Opened<TerminalDisplay> TerminalDisplay::open(
     std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), caps.mode,
         make_encoder(caps, KittyImage::edits_known(environ)), Size { width, height }, input_fd, output_fd,
         cell_pixels));
+    display->m_keyboard = std::move(keyboard);
+    display->m_piped_input = piped_input;
     display->m_keys_read = std::move(replies.keys);
     display->m_late.take(replies.unfinished);
     display->m_replies_due = asked && !replies.answered;
@@ -228,10 +250,11 @@ bool TerminalDisplay::key_waiting()
     take_late_replies();
     if (!m_keys_read.empty())
         return true;
-    pollfd in { m_input_fd, POLLIN, 0 };
+    // A poll ignores the entry of an input that is not there (-1).
+    pollfd in[2] = { { m_input_fd, POLLIN, 0 }, { m_piped_input, POLLIN, 0 } };
     int result;
     do
-        result = ::poll(&in, 1, 0);
+        result = ::poll(in, 2, 0);
     while (result < 0 && errno == EINTR);
     // Readable also covers the end of input and a hang-up: both count as a key.
     return result > 0;
@@ -248,15 +271,17 @@ int TerminalDisplay::take_key()
     unsigned char byte = 0;
     for (;;) {
         // The signals' wake-ups are acted on while waiting (Ctrl+Z, a resize).
-        pollfd waits[2] = { { m_input_fd, POLLIN, 0 }, { m_session->redraw_fd(), POLLIN, 0 } };
-        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+        pollfd waits[3] = { { m_input_fd, POLLIN, 0 }, { m_piped_input, POLLIN, 0 },
+            { m_session->redraw_fd(), POLLIN, 0 } };
+        if (::poll(waits, 3, -1) < 0 && errno != EINTR)
             return key_end_of_input;
-        if (waits[1].revents || (waits[0].revents == 0)) {
+        int const from = waits[0].revents ? m_input_fd : waits[1].revents ? m_piped_input : -1;
+        if (waits[2].revents || from < 0) {
             if (m_session->take_redraw())
                 redraw_all();
             continue;
         }
-        ssize_t const got = ::read(m_input_fd, &byte, 1);
+        ssize_t const got = ::read(from, &byte, 1);
         if (got == 1)
             return byte;
         if (got < 0 && (errno == EINTR || errno == EAGAIN))

@@ -12,11 +12,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace graphics::displays {
 
 // The picture drawn inside the terminal that standard output is, keys read
-// from standard input. Only what changed since the last frame is written;
+// from standard input; when that is not a terminal, from the controlling
+// terminal as well. Only what changed since the last frame is written;
 // a change of the terminal's size redraws everything.
 class TerminalDisplay final : public Display {
 public:
@@ -49,8 +52,39 @@ private:
     void take_late_replies();
     void keep_keys(std::string const&);
 
+    // Owns a descriptor; declared before the session, so it is closed only
+    // after the session has put the terminal's modes back through it.
+    class UniqueFd {
+    public:
+        UniqueFd() = default;
+        explicit UniqueFd(int fd)
+            : m_fd(fd)
+        {
+        }
+        UniqueFd(UniqueFd&& other) noexcept
+            : m_fd(std::exchange(other.m_fd, -1))
+        {
+        }
+        UniqueFd& operator=(UniqueFd&& other) noexcept
+        {
+            std::swap(m_fd, other.m_fd);
+            return *this;
+        }
+        ~UniqueFd()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        int get() const { return m_fd; }
+
+    private:
+        int m_fd = -1;
+    };
+
+    UniqueFd m_keyboard; // the controlling terminal, when the input is not one
     std::unique_ptr<TerminalSession> m_session;
     int m_input_fd;
+    int m_piped_input = -1; // standard input, when keys come from the terminal instead
     int m_output_fd;
     TerminalWriter m_out;
     PictureMode m_mode;

@@ -41,6 +41,8 @@ struct Terminal {
     std::vector<std::string> environment = {};
     char const* look_for = nullptr; // in the output, besides a picture
     char const* never = nullptr; // never in the output
+    // Standard input /dev/null and no controlling terminal: no keyboard.
+    bool no_keyboard = false;
 };
 
 void PrintTo(Terminal const& terminal, std::ostream* out) { *out << terminal.name; }
@@ -55,10 +57,16 @@ struct ClockRun {
     bool ended = false;
 };
 
-bool has_picture(std::string const& output, std::size_t from)
+// A sixel image, or the border and more in symbols, between taking the screen and
+// giving it back.
+bool has_picture(std::string const& output)
 {
-    // A sixel image, or a screenful of symbols after the alternate screen.
-    return output.find("\x1bP", from) != std::string::npos || output.size() > from + 2000;
+    std::size_t const entered = output.find(enter_sequence);
+    if (entered == std::string::npos)
+        return false;
+    std::size_t const from = entered + enter_sequence.size();
+    std::string const drawn = output.substr(from, output.find(restore_sequence, from) - from);
+    return drawn.find("\x1bP") != std::string::npos || drawn.size() > 500;
 }
 
 // Starts the clock on a new pty as the terminal of its own session, answers
@@ -90,8 +98,13 @@ ClockRun run_clock(Terminal const& terminal)
     pid_t const child = ::fork();
     if (child == 0) {
         ::setsid();
-        ::ioctl(slave, TIOCSCTTY, 0);
-        ::dup2(slave, 0);
+        if (terminal.no_keyboard) {
+            int const nothing = ::open("/dev/null", O_RDONLY);
+            ::dup2(nothing, 0);
+        } else {
+            ::ioctl(slave, TIOCSCTTY, 0);
+            ::dup2(slave, 0);
+        }
         ::dup2(slave, 1);
         ::dup2(slave, 2);
         ::close(master);
@@ -106,8 +119,11 @@ ClockRun run_clock(Terminal const& terminal)
     auto const start = Clock::now();
     std::size_t replied = std::string::npos; // how much of the reply is sent
     bool key_sent = false;
+    auto const note_picture = [&] {
+        if (run.first_picture_seconds < 0 && has_picture(run.output))
+            run.first_picture_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    };
     for (;;) {
-        std::size_t const entered = run.output.find(enter_sequence);
         if (replied == std::string::npos && run.output.find("\x1b[c") != std::string::npos)
             replied = 0;
         if (replied != std::string::npos && replied < terminal.reply.size()) {
@@ -116,11 +132,8 @@ ClockRun run_clock(Terminal const& terminal)
             if (put > 0)
                 replied += static_cast<std::size_t>(put);
         }
-        std::size_t const after_query = run.output.rfind("\x1b[H\x1b[2J");
-        if (run.first_picture_seconds < 0 && entered != std::string::npos && after_query != std::string::npos
-            && has_picture(run.output, after_query))
-            run.first_picture_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (run.first_picture_seconds >= 0 && !key_sent) {
+        note_picture();
+        if (run.first_picture_seconds >= 0 && !key_sent && !terminal.no_keyboard) {
             [[maybe_unused]] auto const put = ::write(master, "q", 1);
             key_sent = true;
         }
@@ -144,10 +157,21 @@ ClockRun run_clock(Terminal const& terminal)
             break;
         }
     }
-    // What was written last, after the end.
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+    // What was written last: the pty hands it over a moment after the end,
+    // then reports the other side gone.
+    for (;;) {
+        pollfd out { master, POLLIN, 0 };
+        if (::poll(&out, 1, 1000) <= 0)
+            break;
+        char buffer[65536];
+        ssize_t const got = ::read(master, buffer, sizeof buffer);
+        if (got < 0 && errno == EAGAIN)
+            continue;
+        if (got <= 0)
+            break;
         run.output.append(buffer, static_cast<std::size_t>(got));
+        note_picture();
+    }
     ::close(master);
     return run;
 }
@@ -168,7 +192,9 @@ TEST_P(TerminalEdges, APictureWithBoundedMemoryAndTheTerminalBack)
     // sends, not a slow machine.
     EXPECT_LT(run.first_picture_seconds, 5.0);
     EXPECT_LT(run.peak_kb, memory_bound_kb);
-    EXPECT_NE(run.output.find(std::string(restore_sequence) + "Clock stopped."), std::string::npos);
+    EXPECT_NE(run.output.find(std::string(restore_sequence) + "Clock stopped."), std::string::npos)
+        << testing::PrintToString(
+               run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 300)));
     if (terminal.look_for) {
         EXPECT_NE(run.output.find(terminal.look_for), std::string::npos) << terminal.look_for;
     }
@@ -187,5 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, TerminalEdges,
         Terminal { "window_pixels_65535x65535", 80, 24, 65535, 65535, da1_sixel },
         Terminal { "cells_65535x65535", 65535, 65535, 0, 0, da1_sixel },
         Terminal { "cells_and_pixels_large", 1000, 1000, 16000, 16000, da1_sixel, {}, "\x1bP" },
-        Terminal { "a_megabyte_of_c", 80, 24, 800, 480, std::string(1 << 20, 'c') }),
+        Terminal { "a_megabyte_of_c", 80, 24, 800, 480, std::string(1 << 20, 'c') },
+        // Nothing to read keys from: it says so, and ends at the end of its input.
+        Terminal { "no_keyboard", 80, 24, 0, 0, "", {}, "keys cannot be read", nullptr, true }),
     [](auto const& info) { return std::string(info.param.name); });
