@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -105,6 +107,66 @@ void Runtime::Beep()
         QApplication::beep();
 }
 
+namespace {
+
+    // On Wayland the box's title bar is Qt's own, which centres the title
+    // over the whole width and lets its buttons cover the ends: a box sized
+    // for its prompt alone shows "Alarm" as "Al". The box is made wide
+    // enough for its title between the buttons. A compositor's maximise
+    // must be obeyed there, or the connection is cut with a protocol
+    // error: the box may grow, and asks back at once for its own size.
+    class WaylandBox : public QObject {
+    public:
+        explicit WaylandBox(QMessageBox& box)
+            : QObject(&box)
+            , m_box(box)
+        {
+            box.installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) {
+                // After the box has fixed its own size in its Show.
+                QTimer::singleShot(0, this, [this] { fit(); });
+            } else if (event->type() == QEvent::LayoutRequest && m_fitted) {
+                // The box would fix its size again on each new layout; its
+                // contents do not change once shown.
+                return true;
+            } else if (event->type() == QEvent::WindowStateChange) {
+                QTimer::singleShot(0, this, [this] {
+                    const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+                    QWindow* handle = m_box.windowHandle();
+                    if (handle && (handle->windowStates() & grown))
+                        handle->setWindowStates(handle->windowStates() & ~grown);
+                });
+            }
+            return false;
+        }
+
+    private:
+        void fit()
+        {
+            // Qt's title bar: the title's face, room for its three buttons
+            // and the window icon on either side of the centred title.
+            constexpr int buttons = 90;
+            QFont face = m_box.font();
+            face.setBold(true);
+            const int title = QFontMetrics(face).horizontalAdvance(m_box.windowTitle()) + 2 * buttons;
+            const QSize size(std::max(m_box.width(), title), m_box.height());
+            m_box.setMinimumSize(size);
+            m_box.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            m_box.resize(size);
+            m_fitted = true;
+        }
+
+        QMessageBox& m_box;
+        bool m_fitted = false;
+    };
+
+}
+
 MsgBoxResult Runtime::MsgBox(const QString& prompt, MsgBoxStyle, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? QApplication::applicationName() : title;
@@ -115,6 +177,8 @@ MsgBoxResult Runtime::MsgBox(const QString& prompt, MsgBoxStyle, const QString& 
     QWidget* owner = m_activeForm ? &m_activeForm->window() : nullptr;
     QMessageBox box(QMessageBox::NoIcon, shownTitle, prompt, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        new WaylandBox(box);
     box.exec();
     // The window under the box gets the activation back (see
     // activateLatest), but no Activate: the box is not a form.
