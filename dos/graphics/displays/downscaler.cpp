@@ -46,9 +46,34 @@ std::uint8_t Downscaler::pixel(Surface const& surface, int x, int y) const
 {
     Span const across = m_across.from[static_cast<std::size_t>(x)];
     Span const down = m_down.from[static_cast<std::size_t>(y)];
-    std::uint8_t const first = surface.row(down.left)[across.left] & 0x0F;
-    if (across.right - across.left == 1 && down.right - down.left == 1)
+    int const width = across.right - across.left;
+    int const height = down.right - down.left;
+    std::uint8_t const* top = surface.row(down.left) + across.left;
+    std::uint8_t const first = top[0] & 0x0F;
+    if (width == 1 && height == 1)
         return first;
+    if (width <= 2 && height <= 2) {
+        // Near the picture's own size: at most four pixels, read as two by
+        // two (a pixel read twice counts twice, as its share is).
+        std::uint8_t const* bottom = height == 2 ? surface.row(down.left + 1) + across.left : top;
+        std::array<std::uint8_t, 4> const four { first, static_cast<std::uint8_t>(top[width - 1] & 0x0F),
+            static_cast<std::uint8_t>(bottom[0] & 0x0F),
+            static_cast<std::uint8_t>(bottom[width - 1] & 0x0F) };
+        if (four[1] == first && four[2] == first && four[3] == first)
+            return first;
+        std::uint8_t best = 0;
+        int best_count = 0;
+        for (std::uint8_t const colour : four) {
+            if (colour == 0)
+                continue;
+            int const count = static_cast<int>(std::count(four.begin(), four.end(), colour));
+            if (count > best_count || (count == best_count && colour < best)) {
+                best = colour;
+                best_count = count;
+            }
+        }
+        return best;
+    }
     // Mostly the pixels covered are all of one colour.
     bool uniform = true;
     for (int sy = down.left; sy < down.right && uniform; ++sy) {
