@@ -536,6 +536,7 @@ namespace {
         int hourSteps; // up (+) or down (-) arrow clicks
         const char* applyAfterUtc; // Apply once the clock is past this, or nullptr
         int shiftSeconds; // the row's instant less the reading it froze at
+        const char* note = nullptr; // the box after the set, "%1" for the row's seconds
     };
 
     void PrintTo(const AutumnCase& c, std::ostream* os) { *os << c.name; }
@@ -560,7 +561,15 @@ namespace {
         const qint64 shift = c.shiftSeconds * 1000LL;
         const auto set = oneRecordBetween(row.earliest + shift, row.latest + shift + 1500);
         ASSERT_TRUE(set);
-        EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
+        if (c.note) {
+            // Which of the two times was set, said once it is.
+            QStringList prompts;
+            for (qint64 ms = row.earliest; ms <= row.latest; ms += 1000)
+                prompts << QString(c.note).arg(local(ms).time().second(), 2, 10, QLatin1Char('0'));
+            expectBoxSayingOneOf(prompts, QString("autumn-") + c.name);
+        } else {
+            EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
+        }
         EXPECT_TRUE(programSettings().empty()) << "the program set the clock itself";
     }
 
@@ -583,7 +592,13 @@ namespace {
             AutumnCase { "Berlin_HourDownFromAfterTheChange", "Europe/Berlin", "2026-10-25T01:10:00Z", false,
                 -1, nullptr, -7200 },
             AutumnCase { "Berlin_FrozenBeforeAppliedAfter", "Europe/Berlin", "2026-10-25T00:59:45Z", true, 0,
-                "2026-10-25T01:00:04Z", 0 }),
+                "2026-10-25T01:00:04Z", 0 },
+            // 02:30 EST stepped down into the repeated hour: 01:30 EST, the
+            // nearer of the two, and a box says so.
+            AutumnCase { "NewYork_HourDownIntoTheRepeatedHour", "America/New_York", "2026-11-01T07:30:00Z",
+                false, -1, nullptr, -3600,
+                "The clock was set.\n\n01:30:%1 comes twice on 2026-11-01; the clock was set to the one at "
+                "UTC-05:00, the nearer to the time shown before the edit." }),
         [](const auto& info) { return std::string(info.param.name); });
 
     // The zone changes under an edit (the file behind /etc/localtime is
