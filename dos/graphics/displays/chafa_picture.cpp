@@ -64,8 +64,7 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
     m_cells = cells;
     m_source = {};
     m_block_canvases.clear();
-    m_across = {};
-    m_down = {};
+    m_scaler = {};
 }
 
 namespace {
@@ -123,80 +122,25 @@ namespace {
 
 void ChafaPicture::prepare_scale(Surface const& surface)
 {
-    // Area-weighted: a scaled pixel is the mean of the source area it
-    // covers, in whole-number weights (source pixel s spans [s·d, (s+1)·d)
-    // and scaled pixel x spans [x·n, (x+1)·n)).
-    auto build = [](Axis& axis, int source, int scaled) {
-        if (axis.source == source && static_cast<int>(axis.spans.size()) == scaled)
-            return;
-        axis = {};
-        axis.source = source;
-        axis.spans.resize(static_cast<std::size_t>(scaled));
-        for (int x = 0; x < scaled; ++x) {
-            long long const start = static_cast<long long>(x) * source;
-            long long const end = start + source;
-            Span& span = axis.spans[static_cast<std::size_t>(x)];
-            span.first = static_cast<int>(start / scaled);
-            span.weights = axis.weights.size();
-            for (long long s = span.first; s * scaled < end; ++s) {
-                long long const weight = std::min(end, (s + 1) * scaled) - std::max(start, s * scaled);
-                axis.weights.push_back(static_cast<std::uint32_t>(weight));
-                ++span.count;
-            }
-        }
-    };
-    build(m_across, surface.width(), m_cells.width * cell_width);
-    build(m_down, surface.height(), m_cells.height * cell_height);
+    Size const source { surface.width(), surface.height() };
+    Size const target { m_cells.width * cell_width, m_cells.height * cell_height };
+    if (m_scaler.source() != source || m_scaler.target() != target)
+        m_scaler = Downscaler(source, target);
 }
 
 void ChafaPicture::scale_cells(Surface const& surface, int column, int row, int columns, int rows)
 {
-    int const width = columns * cell_width;
-    int const height = rows * cell_height;
-    m_scaled.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    std::uint64_t const total
-        = static_cast<std::uint64_t>(m_across.source) * static_cast<std::uint64_t>(m_down.source);
+    // The one downscaler the pixel pictures use: lines stay whole.
+    m_scaler.scale(surface,
+        { column * cell_width, row * cell_height, columns * cell_width, rows * cell_height }, m_indices);
+    m_scaled.resize(m_indices.size() * 4);
     std::uint8_t* out = m_scaled.data();
-    for (int y = 0; y < height; ++y) {
-        Span const& down = m_down.spans[static_cast<std::size_t>(row * cell_height + y)];
-        for (int x = 0; x < width; ++x) {
-            Span const& across = m_across.spans[static_cast<std::size_t>(column * cell_width + x)];
-            // Mostly the area has one colour, which is then the mean.
-            std::uint8_t const one = surface.at(across.first, down.first) & 0x0F;
-            bool uniform = true;
-            for (int j = 0; j < down.count && uniform; ++j)
-                for (int i = 0; i < across.count; ++i)
-                    if ((surface.at(across.first + i, down.first + j) & 0x0F) != one) {
-                        uniform = false;
-                        break;
-                    }
-            if (uniform) {
-                Rgb const c = default_palette[one];
-                *out++ = c.r;
-                *out++ = c.g;
-                *out++ = c.b;
-                *out++ = 0xFF;
-                continue;
-            }
-            std::uint64_t r = 0, g = 0, b = 0;
-            for (int j = 0; j < down.count; ++j) {
-                std::uint64_t const wy = m_down.weights[down.weights + static_cast<std::size_t>(j)];
-                std::uint8_t const* source = surface.data()
-                    + static_cast<std::size_t>(down.first + j) * static_cast<std::size_t>(surface.width());
-                for (int i = 0; i < across.count; ++i) {
-                    std::uint64_t const w
-                        = wy * m_across.weights[across.weights + static_cast<std::size_t>(i)];
-                    Rgb const c = default_palette[source[across.first + i] & 0x0F];
-                    r += w * c.r;
-                    g += w * c.g;
-                    b += w * c.b;
-                }
-            }
-            *out++ = static_cast<std::uint8_t>((r + total / 2) / total);
-            *out++ = static_cast<std::uint8_t>((g + total / 2) / total);
-            *out++ = static_cast<std::uint8_t>((b + total / 2) / total);
-            *out++ = 0xFF;
-        }
+    for (std::uint8_t const index : m_indices) {
+        Rgb const c = default_palette[index & 0x0F];
+        *out++ = c.r;
+        *out++ = c.g;
+        *out++ = c.b;
+        *out++ = 0xFF;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "cell_grid.h"
 #include "chafa_handles.h"
 #include "damage.h"
+#include "downscaler.h"
 #include "layout.h"
 #include "terminal_capabilities.h"
 
@@ -33,18 +34,6 @@ public:
     PictureMode mode() const { return m_caps.mode; }
 
 private:
-    // Which source pixels, with which weights, make one scaled pixel.
-    struct Span {
-        int first = 0;
-        int count = 0;
-        std::size_t weights = 0; // index of the first weight
-    };
-    struct Axis {
-        std::vector<Span> spans;
-        std::vector<std::uint32_t> weights;
-        int source = 0;
-    };
-
     void prepare_scale(Surface const&);
     void scale_cells(Surface const&, int column, int row, int columns, int rows);
     ChafaCanvas* canvas_for(int columns, int rows);
@@ -60,11 +49,11 @@ private:
     Size m_source; // the size of the picture last converted whole
     std::vector<char> m_marks;
     std::vector<long long> m_column_ink;
-    // Symbols: the picture scaled to exactly 8 × 8 pixels a cell, which
+    // ASCII: the picture scaled to exactly 8 × 8 pixels a cell, which
     // chafa then takes 1:1, so any block of cells converts on its own.
-    Axis m_across;
-    Axis m_down;
-    std::vector<std::uint8_t> m_scaled;
+    Downscaler m_scaler;
+    std::vector<std::uint8_t> m_indices;
+    std::vector<std::uint8_t> m_scaled; // as RGBA
     // Canvases for blocks of cells, by their size, the latest used first.
     struct SizedCanvas {
         Size cells;
