@@ -49,17 +49,29 @@ void ChafaPicture::set_geometry(Size cells, Size cell_pixels)
     chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
     SymbolMapHandle symbols(chafa_symbol_map_new());
-    if (m_caps.unicode) {
+    if (own_blocks()) {
         chafa_symbol_map_add_by_tags(
             symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
         chafa_symbol_map_remove_by_tags(
             symbols.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
     } else {
+        // No digits or letters: in the picture they would read as false
+        // numerals and words beside the real ones, which are written as
+        // text over it.
         chafa_symbol_map_add_by_tags(symbols.get(), CHAFA_SYMBOL_TAG_ASCII);
+        chafa_symbol_map_remove_by_tags(symbols.get(), CHAFA_SYMBOL_TAG_ALNUM);
+        if (m_caps.unicode) {
+            // What every Latin and Unicode font of the Linux console has:
+            // the box-drawing lines (diagonals too), the full block and
+            // the light and medium shades.
+            chafa_symbol_map_add_by_range(symbols.get(), 0x2500, 0x257F);
+            chafa_symbol_map_add_by_range(symbols.get(), 0x2588, 0x2588);
+            chafa_symbol_map_add_by_range(symbols.get(), 0x2591, 0x2592);
+        }
     }
     chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
     // Block symbols are chosen without chafa (see block_cell()).
-    m_canvas.reset(m_caps.unicode ? nullptr : chafa_canvas_new(config.get()));
+    m_canvas.reset(own_blocks() ? nullptr : chafa_canvas_new(config.get()));
     m_config = std::move(config);
     m_cells = cells;
     m_source = {};
@@ -445,7 +457,7 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
     if (surface.width() <= 0 || surface.height() <= 0)
         return grid;
     m_source = { surface.width(), surface.height() };
-    if (m_caps.unicode) {
+    if (own_blocks()) {
         for (int row = 0; row < m_cells.height; ++row)
             for (int column = 0; column < m_cells.width; ++column)
                 grid.set(column, row, block_cell(surface, column, row));
@@ -465,7 +477,7 @@ void ChafaPicture::update_symbols(CellGrid& grid, Surface const& surface, Damage
         grid = symbols(surface);
         return;
     }
-    if (m_caps.unicode)
+    if (own_blocks())
         return update_blocks(grid, surface, damage);
     if (!m_canvas)
         return;

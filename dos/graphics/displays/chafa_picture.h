@@ -32,6 +32,9 @@ public:
     void update_symbols(CellGrid& grid, Surface const& surface, Damage const& damage);
 
     PictureMode mode() const { return m_caps.mode; }
+    // Block symbols chosen by the clock itself (else chafa chooses from a
+    // smaller set of symbols).
+    bool own_blocks() const { return m_caps.unicode && !m_caps.console_font; }
 
 private:
     void prepare_scale(Surface const&);

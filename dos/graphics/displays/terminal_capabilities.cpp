@@ -44,12 +44,24 @@ namespace {
             value(environment, "LC_ALL"), value(environment, "LC_CTYPE"), value(environment, "LANG"));
     }
 
+    // The Linux console (linux, linux-16color, ...), whose fonts lack most
+    // block symbols.
+    bool console_font_in(char** environment)
+    {
+        char const* term = value(environment, "TERM");
+        return term && std::string_view(term).starts_with("linux");
+    }
+
+    TerminalCapabilities in_text(char** environment, PictureMode mode)
+    {
+        return { mode, unicode_in(environment), console_font_in(environment) };
+    }
+
 }
 
 TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known)
 {
-    TerminalCapabilities caps;
-    caps.unicode = unicode_in(environment);
+    TerminalCapabilities caps = in_text(environment, PictureMode::symbols);
 
     TermInfoHandle const info = detected_term_info(environment);
     if (cell_pixels_known && info) {
@@ -75,12 +87,12 @@ TerminalCapabilities choose_capabilities(char** environment, std::optional<Pictu
     TerminalReplies const* replies, bool cell_pixels_known)
 {
     if (forced)
-        return { *forced, unicode_in(environment) };
+        return in_text(environment, *forced);
     if (inside_multiplexer(environment))
-        return { PictureMode::symbols, unicode_in(environment) };
+        return in_text(environment, PictureMode::symbols);
     if (!replies)
         return detect_capabilities(environment, cell_pixels_known);
-    TerminalCapabilities caps { PictureMode::symbols, unicode_in(environment) };
+    TerminalCapabilities caps = in_text(environment, PictureMode::symbols);
     if (cell_pixels_known && replies->kitty)
         caps.mode = PictureMode::kitty;
     else if (cell_pixels_known && replies->sixel)

@@ -12,6 +12,9 @@ enum class PictureMode { symbols, sixel, kitty };
 struct TerminalCapabilities {
     PictureMode mode = PictureMode::symbols;
     bool unicode = false; // block and line symbols, or plain ASCII ones
+    // Only what the Linux console's fonts have (TERM=linux): of the blocks
+    // and lines, the box-drawing lines, the full block and two shades.
+    bool console_font = false;
 };
 
 // Whether the terminal named by TERM can place the cursor: not when TERM is

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,17 +77,27 @@ struct Expected {
 struct Terminal {
     int columns, rows;
     char const* lang; // UTF-8: block symbols; else ASCII ones
+    char const* term = "xterm-256color"; // linux: what the console's fonts have
 };
+
+// The symbols the Linux console's Latin and Unicode fonts all have, beyond
+// ASCII: box-drawing lines, the full block, two shades.
+bool in_console_fonts(char32_t c)
+{
+    return c < 0x80 || (c >= 0x2500 && c <= 0x257F) || c == 0x2588 || c == 0x2591 || c == 0x2592;
+}
 
 class ClockTexts : public testing::TestWithParam<Terminal> { };
 
 TEST_P(ClockTexts, NumeralsAndBannersStandWhereTheyAreDrawnAndStay)
 {
-    auto const [columns, rows, lang] = GetParam();
+    auto const [columns, rows, lang, term] = GetParam();
+    bool const ascii = std::string(lang) == "C";
+    bool const console = std::string(term) == "linux";
     for (char const* name :
         { "TMUX", "STY", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE" })
         ::unsetenv(name);
-    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("TERM", term, 1);
     ::setenv("LANG", lang, 1);
     Pty pty(columns, rows);
     auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), PictureMode::symbols);
@@ -127,6 +138,33 @@ TEST_P(ClockTexts, NumeralsAndBannersStandWhereTheyAreDrawnAndStay)
                     + std::to_string(found.row) + " instead of about " + std::to_string(column) + ", "
                     + std::to_string(row) + "\n";
         }
+        if (!ascii && !console)
+            return;
+        // Symbols drawn from a set of characters: no digit or letter but
+        // the texts', and none a console font lacks.
+        std::vector<std::vector<bool>> text(
+            static_cast<std::size_t>(rows), std::vector<bool>(static_cast<std::size_t>(columns)));
+        auto const mark = [&](std::string const& word, int y) {
+            Found const found = find_word(screen.screen(), word, box.row + y * box.rows / 480);
+            for (std::size_t i = 0; found.row >= 0 && i < word.size(); ++i)
+                text[static_cast<std::size_t>(found.row)][static_cast<std::size_t>(found.column) + i] = true;
+        };
+        for (int n = 1; n <= 12; ++n)
+            mark(std::to_string(n), static_cast<int>(239 - 210 * std::cos(n * 0.5235987755982988)));
+        mark("Clock - By Orvek Talmin", 456);
+        mark("Quellmere College", 469);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                char32_t const c = screen.at(column, row).symbol;
+                std::string const where = " at column " + std::to_string(column) + ", row "
+                    + std::to_string(row) + ", frame " + std::to_string(frames) + "\n";
+                if (c < 0x80 && std::isalnum(static_cast<int>(c))
+                    && !text[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
+                    problems += std::string("a stray '") + static_cast<char>(c) + "'" + where;
+                if (console && !in_console_fonts(c))
+                    problems += "U+" + std::to_string(static_cast<unsigned>(c)) + " (no console font has it)"
+                        + where;
+            }
     };
 
     // Long enough for the second hand to pass every numeral.
@@ -156,9 +194,11 @@ TEST_P(ClockTexts, NumeralsAndBannersStandWhereTheyAreDrawnAndStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ClockTexts,
-    testing::Values(
-        Terminal { 80, 24, "C.UTF-8" }, Terminal { 160, 50, "C.UTF-8" }, Terminal { 80, 24, "C" }),
+    testing::Values(Terminal { 80, 24, "C.UTF-8" }, Terminal { 160, 50, "C.UTF-8" }, Terminal { 80, 24, "C" },
+        Terminal { 160, 50, "C" }, Terminal { 200, 60, "C" }, Terminal { 80, 24, "C.UTF-8", "linux" },
+        Terminal { 160, 50, "C.UTF-8", "linux" }),
     [](auto const& info) {
         return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows)
-            + (std::string(info.param.lang) == "C" ? "_ascii" : "");
+            + (std::string(info.param.lang) == "C" ? "_ascii" : "")
+            + (std::string(info.param.term) == "linux" ? "_linux" : "");
     });
