@@ -145,6 +145,10 @@ one_run()
         local own extra=0
         own=$(cpu_of "${program_of[$key]}")
         [[ -n ${extra_of[$key]:-} ]] && extra=$(cpu_of "${extra_of[$key]}")
+        if [[ -z $own || -z $extra ]]; then
+            echo "dos_side_by_side.sh: ${key%%:*} in ${key#*:} did not run to the end" >&2
+            exit 1
+        fi
         samples[$key:program]+="$(awk -v c="$own" -v s="$seconds" 'BEGIN { printf "%.3f", c / 1e6 / s }') "
         samples[$key:both]+="$(awk -v c="$own" -v e="${extra:-0}" -v s="$seconds" 'BEGIN { printf "%.3f", (c + e) / 1e6 / s }') "
         samples[$key:extra]+="$(awk -v e="${extra:-0}" -v s="$seconds" 'BEGIN { printf "%.3f", e / 1e6 / s }') "
@@ -162,7 +166,8 @@ for ((run = 1; run <= runs; run++)); do
     one_run
 done
 
-stats() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f %.3f %.3f\n", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+# A figure missing (a program that did not run) prints nothing and ends the script.
+stats() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; printf "%.3f %.3f %.3f\n", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
 printf '%-12s %-24s %22s %22s %7s\n' place measure "clock ms/tick (min-max)" "peer ms/tick (min-max)" ratio
 for place in "${places[@]}"; do
     for measure in program extra both; do
