@@ -1,4 +1,5 @@
 #include "display_probe.h"
+#include "process_start.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,6 +216,9 @@ std::string shown_value(std::string_view value)
 
 Platform find_platform(bool trust_named)
 {
+    // Qt would show its window at that scale, too small or too large to see.
+    if (std::string problem = scale_factor_problem(); !problem.empty())
+        return { false, {}, std::move(problem), true, {} };
     std::vector<std::string> const folders = platform_plugin_folders();
     std::string const chosen = environment("QT_QPA_PLATFORM");
     if (chosen.empty()) {

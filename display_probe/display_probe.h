@@ -50,7 +50,8 @@ struct Platform {
     XConnection x;
 };
 
-// Looks at QT_QPA_PLATFORM ("name:options;fallback;..."), DISPLAY,
+// Looks at QT_SCALE_FACTOR (one no window can be shown at is refused as
+// misconfigured), QT_QPA_PLATFORM ("name:options;fallback;..."), DISPLAY,
 // WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM_PLUGIN_PATH and
 // QT_PLUGIN_PATH, as Qt will. With `trust_named`, a QT_QPA_PLATFORM entry
 // naming an installed plugin that needs no display (offscreen, vnc, ...) is

@@ -6,11 +6,14 @@
 #include <QApplication>
 
 #include <display_probe.h>
+#include <process_start.h>
 
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    display_probe::open_missing_standard_streams();
+    display_probe::no_session_bus_autolaunch();
     // Checked before QApplication, which aborts when it finds no display.
     display_probe::Platform display = display_probe::find_platform(true);
     if (!display.reachable) {

@@ -5,11 +5,10 @@
 #include "graphics/display.h"
 
 #include <display_probe.h>
+#include <process_start.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace graphics {
@@ -39,23 +38,6 @@ namespace {
         return { std::move(opened.value), opened.problem };
     }
 
-    // A standard stream the program was started without is opened on
-    // /dev/null first. Otherwise the next descriptor a display opens (the
-    // terminal's resize pipe, the window system's socket) would take its number,
-    // and a closed input would be read as that instead of as the end of input.
-    void keep_standard_streams_open()
-    {
-        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-            if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-                continue;
-            int const opened = ::open("/dev/null", O_RDWR);
-            if (opened >= 0 && opened != fd) { // not the lowest free number: cannot happen, but never leak it
-                ::dup2(opened, fd);
-                ::close(opened);
-            }
-        }
-    }
-
     // A reader of standard output that has gone (`clock | head -c 0`) does
     // not kill the program when it writes its last lines: the write fails
     // instead. A program that chose otherwise keeps its choice.
@@ -71,7 +53,11 @@ namespace {
 
 DisplayChoice open_display(DisplaySettings const& settings, int width, int height)
 {
-    keep_standard_streams_open();
+    // Before any display opens a descriptor (the terminal's resize pipe, the
+    // window system's socket) that could take a closed stream's number, and
+    // a closed input would be read as that instead of as the end of input.
+    display_probe::open_missing_standard_streams();
+    display_probe::no_session_bus_autolaunch();
     survive_a_gone_reader();
     std::string const& variable = settings.choice_variable;
     DisplayRequest const request
