@@ -21,9 +21,10 @@ namespace {
 
     // The eight field boxes: no border, centred, two characters, locked against
     // typing but taking the focus.
-    forms::TextBoxDesign field(const char* text, TwipsRect place)
+    forms::TextBoxDesign field(const char* text, TwipsRect place, const char* name)
     {
         forms::TextBoxDesign design;
+        design.accessibleName = QString::fromLatin1(name);
         design.text = QString::fromLatin1(text);
         design.place = place;
         design.border = false;
@@ -35,9 +36,10 @@ namespace {
     }
 
     // The disabled box behind a row whose colons show between the fields.
-    forms::TextBoxDesign backdrop(TwipsRect place)
+    forms::TextBoxDesign backdrop(TwipsRect place, const char* name)
     {
         forms::TextBoxDesign design;
+        design.accessibleName = QString::fromLatin1(name);
         design.text = QStringLiteral("     :      :");
         design.place = place;
         design.enabled = false;
@@ -138,23 +140,29 @@ const forms::LineDesign lnsect2 = line(forms::colors::black, 4);
 const forms::FrameDesign frSettings { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 } };
 const forms::ShapeDesign Shape1 { .place = { 600, 480, 2295, 1455 } };
 const forms::LabelDesign Label1 { .caption = QStringLiteral("Time"), .place = { 720, 720, 495, 255 } };
-const forms::TextBoxDesign txttime = backdrop({ 1200, 675, 1335, 285 });
-const forms::TextBoxDesign txthrt = field("12", { 1245, 720, 195, 195 });
-const forms::TextBoxDesign txtmint = field("12", { 1545, 720, 195, 195 });
-const forms::TextBoxDesign txtsect = field("12", { 1860, 720, 195, 195 });
-const forms::TextBoxDesign txtampmt = field("AM", { 2160, 720, 250, 195 });
-const forms::UpDownDesign updntm {
-    .place = { 2520, 675, 195, 285 }, .min = 0, .max = 59, .value = 0, .toolTipText = updowntip
-};
+const forms::TextBoxDesign txttime = backdrop({ 1200, 675, 1335, 285 }, "Time row");
+const forms::TextBoxDesign txthrt = field("12", { 1245, 720, 195, 195 }, "Time hour");
+const forms::TextBoxDesign txtmint = field("12", { 1545, 720, 195, 195 }, "Time minute");
+const forms::TextBoxDesign txtsect = field("12", { 1860, 720, 195, 195 }, "Time second");
+const forms::TextBoxDesign txtampmt = field("AM", { 2160, 720, 250, 195 }, "Time AM/PM");
+const forms::UpDownDesign updntm { .place = { 2520, 675, 195, 285 },
+    .min = 0,
+    .max = 59,
+    .value = 0,
+    .toolTipText = updowntip,
+    .accessibleName = QStringLiteral("Time field") };
 const forms::LabelDesign Label2 { .caption = QStringLiteral("Alaram"), .place = { 680, 1320, 495, 255 } };
-const forms::TextBoxDesign txtalaram = backdrop({ 1200, 1320, 1335, 285 });
-const forms::TextBoxDesign txthra = field("12", { 1245, 1380, 195, 195 });
-const forms::TextBoxDesign txtmina = field("12", { 1545, 1380, 195, 195 });
-const forms::TextBoxDesign txtseca = field("12", { 1860, 1380, 195, 195 });
-const forms::TextBoxDesign txtampmal = field("AM", { 2160, 1380, 250, 195 });
-const forms::UpDownDesign updnal {
-    .place = { 2520, 1320, 195, 280 }, .min = 0, .max = 59, .value = 0, .toolTipText = updowntip
-};
+const forms::TextBoxDesign txtalaram = backdrop({ 1200, 1320, 1335, 285 }, "Alarm row");
+const forms::TextBoxDesign txthra = field("12", { 1245, 1380, 195, 195 }, "Alarm hour");
+const forms::TextBoxDesign txtmina = field("12", { 1545, 1380, 195, 195 }, "Alarm minute");
+const forms::TextBoxDesign txtseca = field("12", { 1860, 1380, 195, 195 }, "Alarm second");
+const forms::TextBoxDesign txtampmal = field("AM", { 2160, 1380, 250, 195 }, "Alarm AM/PM");
+const forms::UpDownDesign updnal { .place = { 2520, 1320, 195, 280 },
+    .min = 0,
+    .max = 59,
+    .value = 0,
+    .toolTipText = updowntip,
+    .accessibleName = QStringLiteral("Alarm field") };
 const forms::OptionButtonDesign optalmon { .caption = QStringLiteral("Alaram On"),
     .place = { 600, 2040, 1095, 255 } };
 const forms::OptionButtonDesign optalmoff { .caption = QStringLiteral("Alaram Off"),

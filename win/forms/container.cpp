@@ -1,5 +1,6 @@
 #include "container.h"
 
+#include "accessibility.h"
 #include "palette.h"
 
 #include <QMouseEvent>
@@ -10,12 +11,17 @@
 
 namespace forms {
 
-Container::~Container() = default;
+Container::~Container()
+{
+    while (!m_accessible.empty())
+        forgetAccessible(*m_accessible.begin()->first);
+}
 
 void Container::attachSurface(QWidget& surface, Scale scale, BgrColor backColor)
 {
     m_surface = &surface;
     m_scale = scale;
+    markSurface(surface, *this);
     setBackColor(backColor);
 }
 
@@ -42,6 +48,7 @@ void Container::removeGraphic(const Graphic& graphic)
     std::erase(m_lines, &graphic);
     if (m_pressed == &graphic)
         m_pressed = nullptr;
+    forgetAccessible(graphic);
     damage(graphic.area());
 }
 

@@ -7,8 +7,10 @@
 #include <QRegion>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
+class QAccessibleInterface;
 class QMouseEvent;
 class QPainter;
 class QWidget;
@@ -56,6 +58,10 @@ public:
         QPainter& painter, const QRegion& region, const std::function<void(const QRect&)>& background) const;
     // A press on a graphical control that takes it (true), or on the surface.
     bool pressGraphic(QMouseEvent& event);
+    // What assistive technology is given for a graphical control
+    // (accessibility.cpp); its caption changed.
+    QAccessibleInterface* accessibleFor(const Graphic& graphic) const;
+    void graphicRenamed(const Graphic& graphic) const;
     bool releaseGraphic(QMouseEvent& event);
 
 protected:
@@ -72,6 +78,9 @@ private:
     std::vector<Graphic*> m_shapes;
     std::vector<Graphic*> m_lines;
     Graphic* m_pressed = nullptr;
+    mutable std::unordered_map<const Graphic*, unsigned> m_accessible;
+
+    void forgetAccessible(const Graphic& graphic);
 };
 
 }

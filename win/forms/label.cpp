@@ -47,6 +47,7 @@ void Label::setCaption(const QString& caption)
     else
         container().damage(area());
     fitToCaption();
+    container().graphicRenamed(*this);
 }
 
 void Label::setAutoSize(bool autoSize)

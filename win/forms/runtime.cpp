@@ -1,5 +1,7 @@
 #include "runtime.h"
 
+#include "accessibility.h"
+
 #include "font.h"
 #include "form.h"
 #include "handler.h"
@@ -22,6 +24,7 @@ Runtime::Runtime(Clock& clock, ClockSetter& setter)
     , m_localeTexts(LocaleTexts::fromSystem())
 {
     installFontSubstitutes();
+    installAccessibility();
 }
 
 Runtime::~Runtime() = default;

@@ -1,5 +1,6 @@
 #include "textbox.h"
 
+#include "accessibility.h"
 #include "container.h"
 #include "handler.h"
 #include "keys.h"
@@ -178,6 +179,8 @@ TextBox::TextBox(Container& container, const TextBoxDesign& design)
     : Control(container, new TextBoxWidget(*this), Stacking::Windowed, design.place)
 {
     QLineEdit& line = edit(*this);
+    markTextBox(line);
+    line.setAccessibleName(design.accessibleName);
     line.setFrame(design.border);
     line.setFont(toQFont(design.font));
     line.setTextMargins(0, 0, 0, 0);

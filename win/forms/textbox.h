@@ -21,6 +21,7 @@ struct TextBoxDesign {
     bool enabled = true;
     bool visible = true;
     QString toolTipText {};
+    QString accessibleName {}; // what a screen reader calls it (the tool tip describes it)
     Font font {};
 };
 

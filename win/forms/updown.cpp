@@ -71,6 +71,12 @@ UpDown::UpDown(Container& container, const UpDownDesign& design)
 {
     m_value = clamped(m_value);
     setToolTipText(design.toolTipText);
+    if (!design.accessibleName.isEmpty()) {
+        auto& updown = static_cast<UpDownWidget&>(widget());
+        updown.setAccessibleName(design.accessibleName);
+        updown.up->setAccessibleName(design.accessibleName + QStringLiteral(" up"));
+        updown.down->setAccessibleName(design.accessibleName + QStringLiteral(" down"));
+    }
     setEnabled(design.enabled);
     setVisible(design.visible);
 }

@@ -16,6 +16,8 @@ struct UpDownDesign {
     bool enabled = true;
     bool visible = true;
     QString toolTipText {};
+    // What a screen reader calls it; its arrows are that and "up", "down".
+    QString accessibleName {};
 };
 
 // Two arrow buttons that step Value by one toward Max (up) or Min (down),
