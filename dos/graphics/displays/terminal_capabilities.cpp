@@ -93,7 +93,9 @@ TerminalCapabilities choose_capabilities(char** environment, std::optional<Pictu
     if (!replies)
         return detect_capabilities(environment, cell_pixels_known);
     TerminalCapabilities caps = in_text(environment, PictureMode::symbols);
-    if (cell_pixels_known && replies->kitty)
+    // A terminal that speaks kitty's graphics but does not edit an image in
+    // place would get a whole image every tick: sixel serves it better.
+    if (cell_pixels_known && replies->kitty && (replies->kitty_edits || !replies->sixel))
         caps.mode = PictureMode::kitty;
     else if (cell_pixels_known && replies->sixel)
         caps.mode = PictureMode::sixel;

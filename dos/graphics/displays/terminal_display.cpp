@@ -115,13 +115,15 @@ Opened<TerminalDisplay> TerminalDisplay::open(
             "the terminal does not tell the size of its cells in pixels, which " + describe(caps.mode)
                 + " pictures need" };
 
+    // Image edits where the terminal took the test edit; not asked, where
+    // it is kitty itself.
+    bool const edits = asked && replies.answered ? replies.kitty_edits : KittyImage::edits_known(environ);
     // Kitty keeps the image it was sent: drop it on the way out.
     if (caps.mode == PictureMode::kitty)
         opened.value->set_extra_restore(KittyImage::forget());
 
     std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), caps.mode,
-        make_encoder(caps, KittyImage::edits_known(environ)), Size { width, height }, input_fd, output_fd,
-        cell_pixels));
+        make_encoder(caps, edits), Size { width, height }, input_fd, output_fd, cell_pixels));
     display->m_keyboard = std::move(keyboard);
     display->m_piped_input = piped_input;
     display->m_keys_read = std::move(replies.keys);

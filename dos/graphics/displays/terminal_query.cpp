@@ -36,6 +36,27 @@ void ReplyReader::end_unfinished()
     m_state = State::ground;
 }
 
+// The body of ESC _ G body ESC \: keys, a semicolon, and OK or an error.
+// Of the test image's replies the last decides: a terminal that answers its
+// silent transmission too answers the edit after it.
+void ReplyReader::kitty_reply(std::string_view body)
+{
+    std::size_t const semicolon = body.find(';');
+    if (semicolon == std::string_view::npos)
+        return;
+    bool const ok = body.substr(semicolon + 1) == "OK";
+    std::string_view keys = body.substr(0, semicolon);
+    while (!keys.empty()) {
+        std::size_t const comma = keys.find(',');
+        std::string_view const key = keys.substr(0, comma);
+        if (key == "i=31")
+            m_replies.kitty = ok;
+        else if (key == "i=32")
+            m_replies.kitty_edits = ok;
+        keys = comma == std::string_view::npos ? std::string_view {} : keys.substr(comma + 1);
+    }
+}
+
 std::string ReplyReader::take_keys() { return std::exchange(m_replies.keys, {}); }
 
 // ESC [ ? 62;4 c (device attributes) or ESC [ 6;20;9 t (cell size); any
@@ -117,9 +138,7 @@ void ReplyReader::take(char byte)
         break;
     case State::kitty_escape:
         if (byte == '\\') {
-            std::string_view const text = m_replies.unfinished;
-            if (text.substr(3, text.size() - 5) == "i=31;OK")
-                m_replies.kitty = true;
+            kitty_reply(std::string_view(m_replies.unfinished).substr(3, m_replies.unfinished.size() - 5));
             m_replies.unfinished.clear();
             m_state = State::ground;
         } else if (byte != '\x1b') {

@@ -10,10 +10,15 @@
 namespace graphics::displays {
 
 // What a terminal says of itself when asked: the kitty graphics query (a
-// tiny image it would accept), the size of a cell in pixels (CSI 16 t), and
-// the primary device attributes (CSI c), asked last: every terminal answers
-// those, so their reply ends the wait.
+// tiny image it would accept); whether it edits an image it holds in place
+// (a 1 × 1 test image sent silently, edited as an animation frame, which is
+// answered, then dropped silently); the size of a cell in pixels (CSI 16 t);
+// and the primary device attributes (CSI c), asked last: every terminal
+// answers those, so their reply ends the wait.
 inline constexpr std::string_view terminal_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+                                                   "\x1b_Ga=t,i=32,s=1,v=1,f=24,q=2;AAAA\x1b\\"
+                                                   "\x1b_Ga=f,r=1,i=32,x=0,y=0,s=1,v=1,f=24;AAAA\x1b\\"
+                                                   "\x1b_Ga=d,d=I,i=32,q=2\x1b\\"
                                                    "\x1b[16t"
                                                    "\x1b[c";
 
@@ -21,6 +26,7 @@ struct TerminalReplies {
     bool answered = false; // the device attributes came back
     bool sixel = false; // attribute 4 among them
     bool kitty = false; // the graphics query was accepted
+    bool kitty_edits = false; // and so was the edit of the test image
     Size cell_pixels; // zero when not told
     // Whatever else arrived meanwhile: keys typed during the query.
     std::string keys;
@@ -53,6 +59,7 @@ private:
     void add_key(char);
     void fail();
     void csi_final(char);
+    void kitty_reply(std::string_view body);
 
     TerminalReplies m_replies;
     State m_state = State::ground;

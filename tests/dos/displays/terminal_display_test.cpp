@@ -132,6 +132,14 @@ TEST_F(TerminalDisplayTest, ThePictureModeIsWhatTheTerminalSays)
              Case { "kitty", "xterm-kitty", kitty_ok + "\x1b[?62;c", true, PictureMode::kitty },
              Case { "kitty, cell told", "xterm-kitty", kitty_ok + "\x1b[6;20;10t\x1b[?62;c", false,
                  PictureMode::kitty },
+             // Speaks kitty's graphics but refuses the test edit (as Konsole
+             // does): sixel where it has it, else kitty's whole images.
+             Case { "kitty without edits, sixel", "xterm-256color",
+                 kitty_ok + "\x1b_Gi=32;EINVAL:no animation\x1b\\" + da1_sixel, true, PictureMode::sixel },
+             Case { "kitty without edits", "xterm-256color", kitty_ok + "\x1b_Gi=32;EINVAL\x1b\\" + da1_plain,
+                 true, PictureMode::kitty },
+             Case { "kitty with edits and sixel", "xterm-256color",
+                 kitty_ok + "\x1b_Gi=32;OK\x1b\\" + da1_sixel, true, PictureMode::kitty },
              Case { "sixel, no cell size", "xterm-256color", da1_sixel, false, PictureMode::symbols },
              // The answer counts over the name libchafa knows.
              Case { "mlterm without sixel", "mlterm", da1_plain, true, PictureMode::symbols },
@@ -420,6 +428,45 @@ TEST_F(TerminalDisplayTest, AnotherKittySpeakingTerminalGetsTheWholeImageAgain)
     Surface shown(size.width, size.height);
     ASSERT_TRUE(apply_kitty(commands->front(), shown));
     EXPECT_EQ(shown.pixels(), scaled(Downscaler({ 640, 480 }, size), surface).pixels());
+}
+
+// What the terminal answered to the test edit decides how a change is sent:
+// as an edit of the image it holds, or (refused, without sixel) as a whole
+// image, only when the picture changed.
+TEST_F(TerminalDisplayTest, KittyEditsOnlyWhereTheTerminalTookTheTestEdit)
+{
+    struct Case {
+        char const* name;
+        std::string edit_reply;
+        char const* change; // how the first change is sent
+    };
+    for (auto const& [name, edit_reply, change] : {
+             Case { "edit taken", "\x1b_Gi=32;OK\x1b\\", "a=f" },
+             Case { "edit refused", "\x1b_Gi=32;ENOENT:no frames\x1b\\", "a=T" },
+             Case { "edit unanswered", "", "a=T" },
+         }) {
+        Pty pty(80, 24);
+        pty.set_size(80, 24, 800, 480);
+        pty.answer("\x1b[c", "\x1b_Gi=31;OK\x1b\\" + edit_reply + "\x1b[?62;c");
+        auto display = open_on_asking(pty);
+        ASSERT_TRUE(display) << name;
+        ASSERT_EQ(display->mode(), PictureMode::kitty) << name;
+        pty.take_output();
+        Surface surface = face();
+        present(*display, surface);
+        pty.take_output();
+        for (int y = 50; y < 200; ++y)
+            surface.set(200, y, 9);
+        present(*display, surface);
+        auto const commands = read_kitty(pty.take_output());
+        ASSERT_TRUE(commands) << name;
+        ASSERT_FALSE(commands->empty()) << name;
+        for (KittyCommand const& command : *commands)
+            EXPECT_EQ(command.keys.find(change), 0u) << name << ": " << command.keys;
+        // Unchanged, nothing at all is sent.
+        present(*display, surface);
+        EXPECT_EQ(pty.take_output(), "") << name;
+    }
 }
 
 TEST_F(TerminalDisplayTest, AChangeOfSizeRedrawsEverythingAtTheNewSize)

@@ -68,3 +68,30 @@ TEST(TerminalQuery, TheCellSizeFromTheWindowIsOneAScreenCanHave)
         EXPECT_EQ(cell_pixels_of_window(columns, rows, width, height), cell)
             << columns << "x" << rows << " cells, " << width << "x" << height << " px";
 }
+
+// Kitty edits only where the edit of the test image was answered OK.
+TEST(TerminalQuery, ImageEditsAreTakenOnlyWhereTheTestEditWasAnsweredOk)
+{
+    std::string const query_ok = "\x1b_Gi=31;OK\x1b\\";
+    std::string const da1 = "\x1b[?62;4c";
+    struct Case {
+        char const* name;
+        std::string replies;
+        bool kitty, edits;
+    };
+    for (auto const& [name, replies, kitty, edits] : {
+             Case { "kitty", query_ok + "\x1b_Gi=32;OK\x1b\\" + da1, true, true },
+             Case { "edit refused", query_ok + "\x1b_Gi=32;ENOENT:no such frame\x1b\\" + da1, true, false },
+             Case { "edit unanswered", query_ok + da1, true, false },
+             Case { "transmission answered too",
+                 query_ok + "\x1b_Gi=32;OK\x1b\\\x1b_Gi=32;EINVAL:bad\x1b\\" + da1, true, false },
+             Case { "more keys in the reply", query_ok + "\x1b_Gi=32,r=1;OK\x1b\\" + da1, true, true },
+             Case { "no graphics", da1, false, false },
+         }) {
+        TerminalReplies const parsed = parse_replies(replies);
+        EXPECT_TRUE(parsed.answered) << name;
+        EXPECT_EQ(parsed.kitty, kitty) << name;
+        EXPECT_EQ(parsed.kitty_edits, edits) << name;
+        EXPECT_EQ(parsed.keys, "") << name;
+    }
+}

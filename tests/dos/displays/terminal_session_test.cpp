@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -221,7 +222,9 @@ TEST(TerminalSession, AFaultGivesTheTerminalBackFirst)
         auto opened = TerminalSession::begin(pty.slave, pty.slave);
         if (!opened.value)
             ::_exit(99);
-        *static_cast<int volatile*>(nullptr) = 1;
+        // A page that may not be touched: a fault, and no undefined behaviour.
+        void* const page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<int volatile*>(page) = 1;
         ::_exit(98);
     }
     int status = 0;
