@@ -27,8 +27,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra, fonts-urw-base35")
-# Glyphs for the Japanese AM/PM designators; most Japanese desktops have a face already.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-vlgothic")
+# Glyphs for the AM/PM designators of Japanese and Chinese (VL Gothic, 8.1 MB
+# installed) and of Korean (Lexi Gulim, 1.6 MB; other Hangul faces take 28 to
+# 91 MB); Hebrew and Arabic come with DejaVu. Most desktops of those
+# languages have a face already; without one the clock shows "AM" and "PM".
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-vlgothic, fonts-lexi-gulim")
 # Only a Wayland session without XWayland needs Qt's Wayland plugin. The
 # alarm's sound reaches a PulseAudio or PipeWire server directly through
 # libcanberra's pulse backend; without it, through ALSA.

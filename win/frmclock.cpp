@@ -18,7 +18,8 @@ float xat(float centx, double r, double a) { return static_cast<float>(centx + r
 float yat(std::int16_t centy, double r, double a) { return static_cast<float>(centy - r * std::cos(a)); }
 
 // Widens a field about its centre to show each text whole, short of the
-// controls on either side of it.
+// controls on either side of it; where that is not enough, its face is made
+// smaller until they fit.
 void widen(forms::TextBox& field, const forms::Control& before, const forms::Control& after,
     std::initializer_list<QString> texts)
 {
@@ -33,6 +34,19 @@ void widen(forms::TextBox& field, const forms::Control& before, const forms::Con
         = 2 * std::min(centre - (before.left() + before.width()), after.left() - centre) - 2 * gap;
     const float width = std::min(needed, room);
     field.move(centre - width / 2, field.top(), width, field.height());
+    // Without the room (a long designator, Hebrew), a smaller face.
+    forms::Font font = field.font();
+    const auto fits = [&] {
+        for (const QString& text : texts) {
+            if (field.textWidth(text) > width)
+                return false;
+        }
+        return true;
+    };
+    while (!fits() && font.size > 5) {
+        font.size -= 0.25;
+        field.setFont(font);
+    }
 }
 
 // Sets a line's four ends at once, so it is repainted once where it moved.
@@ -147,11 +161,23 @@ QString frmclock::numbertext(int value) { return QString::number(value); }
 QString frmclock::ampmpattern() const
 {
     // A row on the 12-hour clock must tell the half of the day: where the
-    // system gives no designators, or one text for both, "AM" and "PM" do.
+    // system gives no designators, or one text for both, or ones that no
+    // installed font can show in the fields and the readout, "AM" and "PM" do.
     const forms::LocaleTexts& texts = runtime().localeTexts();
     const bool distinct = !texts.amDesignator.isEmpty() && !texts.pmDesignator.isEmpty()
         && texts.amDesignator != texts.pmDesignator;
-    return distinct ? QStringLiteral("AMPM") : QStringLiteral("AM/PM");
+    if (!distinct)
+        return QStringLiteral("AM/PM");
+    if (texts.amDesignator != m_shownam || texts.pmDesignator != m_shownpm) {
+        m_shownam = texts.amDesignator;
+        m_shownpm = texts.pmDesignator;
+        m_showable = true;
+        for (const QFont& face : { txtampmt.widget().font(), labtime.shownFont() }) {
+            for (const QString& text : { texts.amDesignator, texts.pmDesignator })
+                m_showable = m_showable && forms::canShow(text, face);
+        }
+    }
+    return m_showable ? QStringLiteral("AMPM") : QStringLiteral("AM/PM");
 }
 
 QString frmclock::ampmtext(const QDateTime& moment) const { return Format(moment, ampmpattern()); }

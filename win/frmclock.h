@@ -203,6 +203,12 @@ private:
     // How long a closed window waits for a pending answer before it ends.
     static constexpr int closewaitseconds = 60;
 
+    // The designators last checked against the installed fonts, and whether
+    // they can be shown.
+    mutable QString m_shownam;
+    mutable QString m_shownpm;
+    mutable bool m_showable = true;
+
     QDateTime m_lastreading;
     // Held while a closed window waits for the answer: the program goes on.
     std::optional<QEventLoopLocker> m_keepalive;

@@ -2,7 +2,9 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +88,22 @@ QFont captionFont(const Font& font, const QString& caption, QSizeF room, const Q
         }
     }
     return best;
+}
+
+bool canShow(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    // Glyph 0 is a font's "missing" glyph, which fallback chose where no
+    // installed font has the character.
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+            return false;
+    }
+    return !layout.glyphRuns().isEmpty() || text.isEmpty();
 }
 
 }

@@ -46,4 +46,9 @@ void installFontSubstitutes();
 QFont captionFont(
     const Font& font, const QString& caption, QSizeF room, const QPaintDevice* device = nullptr);
 
+// Whether every character of the text has a glyph in the font or in one of
+// the installed fonts the platform falls back on: false where it would show
+// as empty boxes or not at all.
+bool canShow(const QString& text, const QFont& font);
+
 }

@@ -182,6 +182,7 @@ TextBox::TextBox(Container& container, const TextBoxDesign& design)
     markTextBox(line);
     line.setAccessibleName(design.accessibleName);
     line.setFrame(design.border);
+    m_font = design.font;
     line.setFont(toQFont(design.font));
     line.setTextMargins(0, 0, 0, 0);
     line.setContentsMargins(0, 0, 0, 0);
@@ -264,6 +265,12 @@ Alignment TextBox::alignment() const
 }
 
 void TextBox::setAlignment(Alignment alignment) { edit(*this).setAlignment(qtAlignment(alignment)); }
+
+void TextBox::setFont(const Font& font)
+{
+    m_font = font;
+    edit(*this).setFont(toQFont(font));
+}
 
 float TextBox::textWidth(const QString& text) const
 {

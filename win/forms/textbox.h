@@ -43,6 +43,8 @@ public:
     void setMaxLength(int maxLength);
     Alignment alignment() const;
     void setAlignment(Alignment alignment);
+    Font font() const { return m_font; }
+    void setFont(const Font& font);
 
     // The width (in the container's scale) the box needs to show `text`
     // whole in its font, its margins and border counted.
@@ -60,6 +62,7 @@ public:
 
 private:
     int m_maxLength = 0;
+    Font m_font;
     // Written while hidden, not laid out yet.
     std::optional<QString> m_pending;
     bool m_catchingUp = false;
