@@ -112,6 +112,21 @@ void Label::layOut() const
         return;
     m_laidOut = true;
     const bool wrap = !m_autoSize;
+    // A caption on one line is set from pairs of characters shaped once
+    // where that sets it as shaping it whole would.
+    m_composed = false;
+    if (!wrap) {
+        if (m_composer.font() != m_shownFont)
+            m_composer = GlyphComposer(m_shownFont);
+        if (std::optional<SetLine> set = m_composer.compose(m_caption)) {
+            m_run = set->run;
+            m_runWidth = set->width;
+            m_textSize = set->size;
+            m_composed = true;
+            m_layout.clearLayout();
+            return;
+        }
+    }
     m_layout.clearLayout();
     m_layout.setText(m_caption);
     m_layout.setFont(m_shownFont);
@@ -137,14 +152,16 @@ void Label::layOut() const
     m_run = QGlyphRun();
     if (m_layout.lineCount() == 1) {
         const QList<QGlyphRun> runs = m_layout.lineAt(0).glyphRuns();
-        if (runs.size() == 1)
+        if (runs.size() == 1) {
             m_run = runs[0];
+            m_runWidth = m_layout.lineAt(0).naturalTextWidth();
+        }
     }
 }
 
-qreal Label::offsetOf(const QTextLine& line) const
+qreal Label::offsetOf(qreal naturalWidth) const
 {
-    const qreal room = pixelRect().width() - line.naturalTextWidth();
+    const qreal room = pixelRect().width() - naturalWidth;
     if (m_alignment == Alignment::Right)
         return room;
     if (m_alignment == Alignment::Center)
@@ -157,7 +174,7 @@ Label::Glyphs Label::glyphs() const
     layOut();
     if (m_run.isEmpty())
         return {};
-    const QPointF shift(offsetOf(m_layout.lineAt(0)), 0);
+    const QPointF shift(offsetOf(m_runWidth), 0);
     QList<QPointF> positions = m_run.positions();
     for (QPointF& position : positions)
         position += shift;
@@ -184,17 +201,23 @@ QRectF Label::inkRect() const
 {
     layOut();
     QRectF ink;
-    for (int i = 0; i < m_layout.lineCount(); ++i) {
-        const QTextLine line = m_layout.lineAt(i);
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype g = 0; g < indexes.size(); ++g) {
-                const QRectF glyph = font.boundingRect(indexes[g]);
-                if (!glyph.isEmpty())
-                    ink |= glyph.translated(positions[g] + QPointF(offsetOf(line), 0));
-            }
+    const auto add = [&](const QGlyphRun& run, qreal offset) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < indexes.size(); ++g) {
+            const QRectF glyph = font.boundingRect(indexes[g]);
+            if (!glyph.isEmpty())
+                ink |= glyph.translated(positions[g] + QPointF(offset, 0));
+        }
+    };
+    if (!m_run.isEmpty()) {
+        add(m_run, offsetOf(m_runWidth));
+    } else {
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            const QTextLine line = m_layout.lineAt(i);
+            for (const QGlyphRun& run : line.glyphRuns())
+                add(run, offsetOf(line.naturalTextWidth()));
         }
     }
     return ink.translated(pixelRect().topLeft());
@@ -213,11 +236,33 @@ void Label::paint(QPainter& painter, const QRect& clip) const
     painter.translate(place.topLeft());
     painter.setPen(toQColor(m_foreColor));
     if (!m_run.isEmpty()) {
-        painter.drawGlyphRun(QPointF(offsetOf(m_layout.lineAt(0)), 0), m_run);
+        const QPointF at(offsetOf(m_runWidth), 0);
+        // Only the glyphs that meet the damage: a readout's changed digits.
+        const QRectF within = QRectF(clip.translated(-place.topLeft())).adjusted(-2, -2, 2, 2);
+        const QRawFont font = m_run.rawFont();
+        const QList<quint32> indexes = m_run.glyphIndexes();
+        const QList<QPointF> positions = m_run.positions();
+        QList<quint32> someIndexes;
+        QList<QPointF> somePositions;
+        for (qsizetype g = 0; g < indexes.size(); ++g) {
+            if (font.boundingRect(indexes[g]).translated(positions[g] + at).intersects(within)) {
+                someIndexes.push_back(indexes[g]);
+                somePositions.push_back(positions[g]);
+            }
+        }
+        if (someIndexes.size() == indexes.size()) {
+            painter.drawGlyphRun(at, m_run);
+        } else if (!someIndexes.isEmpty()) {
+            QGlyphRun some;
+            some.setRawFont(font);
+            some.setGlyphIndexes(someIndexes);
+            some.setPositions(somePositions);
+            painter.drawGlyphRun(at, some);
+        }
     } else {
         for (int i = 0; i < m_layout.lineCount(); ++i) {
             const QTextLine line = m_layout.lineAt(i);
-            line.draw(&painter, QPointF(offsetOf(line), 0));
+            line.draw(&painter, QPointF(offsetOf(line.naturalTextWidth()), 0));
         }
     }
     painter.restore();

@@ -3,6 +3,7 @@
 #include "color.h"
 #include "control.h"
 #include "font.h"
+#include "glyphs.h"
 #include "graphic.h"
 
 #include <QFont>
@@ -76,7 +77,7 @@ private:
     void fitToCaption();
     void layOut() const;
     void relayOut();
-    qreal offsetOf(const QTextLine& line) const;
+    qreal offsetOf(qreal naturalWidth) const;
     Glyphs glyphs() const;
     std::optional<QRect> changedArea(const Glyphs& before, const Glyphs& after) const;
     QFont resolved(const QFont& font) const;
@@ -90,6 +91,9 @@ private:
     BgrColor m_foreColor = colors::black;
     mutable QTextLayout m_layout;
     mutable QGlyphRun m_run; // the one run of a one-line caption
+    mutable qreal m_runWidth = 0; // its natural width
+    mutable bool m_composed = false; // set from pairs, not laid out
+    mutable GlyphComposer m_composer;
     mutable bool m_laidOut = false;
     mutable QSize m_textSize;
 };
