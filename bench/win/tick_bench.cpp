@@ -1,8 +1,14 @@
-// The cost of the window clock's tick: the whole Timer1 handler and the
-// repaint it causes, in each mode, on whatever Qt platform the environment
-// names (offscreen by default; QT_QPA_PLATFORM=xcb under xvfb-run for a real
-// X server). Also the tick without its repaint, and a window's construction,
-// load and first painted frame in a process where Qt is already up.
+// A hot loop of the window clock's tick: the whole Timer1 handler and the
+// repaint it causes, run back to back, in each mode, on whatever Qt platform
+// the environment names (offscreen by default; QT_QPA_PLATFORM=xcb under
+// xvfb-run for a real X server). Also the tick without its repaint, and a
+// window's construction, load and first painted frame in a process where Qt
+// is already up.
+//
+// Back to back, every tick finds its code and data in the caches: this is
+// the least a tick can cost, several times below what a tick once a second
+// costs a user. bench/win/real_cost.sh measures that: the program in real
+// time on an X server of its own, beside xclock.
 //
 //     win_clock_bench [--benchmark_filter=...]
 //
@@ -98,7 +104,7 @@ void tickAndRepaint(benchmark::State& state)
     window.enter(static_cast<Mode>(state.range(0)));
     for (auto _ : state)
         oneTick(window);
-    state.SetLabel(QGuiApplication::platformName().toStdString());
+    state.SetLabel("hot loop, " + QGuiApplication::platformName().toStdString());
 }
 BENCHMARK(tickAndRepaint)
     ->ArgName("mode(0 Elegent,1 Normal,2 Digital)")
@@ -122,7 +128,7 @@ void tickOnly(benchmark::State& state)
     for (auto _ : state)
         window.tick();
     window.form->window().setUpdatesEnabled(true);
-    state.SetLabel(QGuiApplication::platformName().toStdString());
+    state.SetLabel("hot loop, " + QGuiApplication::platformName().toStdString());
 }
 BENCHMARK(tickOnly)->ArgName("mode")->Arg(elegent)->Arg(normal)->Arg(digital);
 
@@ -142,7 +148,7 @@ void firstFrame(benchmark::State& state)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         form.window().removeEventFilter(&counter);
     }
-    state.SetLabel(QGuiApplication::platformName().toStdString());
+    state.SetLabel("hot loop, " + QGuiApplication::platformName().toStdString());
 }
 BENCHMARK(firstFrame)->Unit(benchmark::kMillisecond);
 

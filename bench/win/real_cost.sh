@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# What the window clock costs a user, beside xclock: one tick a second in real
+# time, each program on an X server of its own, all of them at once, so that
+# the program's CPU and its X server's are measured over the same stretch.
+#
+#   bench/win/real_cost.sh [--seconds N] [--runs N] [--scales "1 2"] [--starts N]
+#                          [--callgrind-seconds N] [--build DIR] [--clock PATH]
+#
+#   --seconds N            length of each measured run (default 60)
+#   --runs N               runs per scale; medians with min and max (default 3)
+#   --scales LIST          QT_SCALE_FACTOR values for the clock (default "1 2");
+#                          xclock gets a window of that many times its size
+#   --starts N             interleaved starts of each for the first frame (default 18)
+#   --callgrind-seconds N  how long each mode runs under callgrind for its
+#                          instructions per tick; 0 leaves it out (default 20)
+#   --build DIR            the build tree (default build); --clock another program
+#
+# Pairs: the clock in "Elegent" and "Normal" (F2) against `xclock -update 1`,
+# its digital mode (F4) against `xclock -digital -update 1`. Per tick = per
+# second: every one of them ticks once a second. CPU is read from the
+# processes' own CPU clocks (peer-usage), the program's and its X server's.
+# The clock runs without the right to set the clock and with no system bus.
+set -euo pipefail
+
+seconds=60
+runs=3
+scales="1 2"
+starts=18
+cg_seconds=20
+here=$(cd "$(dirname "$0")" && pwd)
+build=$here/../../build
+clock=""
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --scales) scales=$2; shift 2 ;;
+    --starts) starts=$2; shift 2 ;;
+    --callgrind-seconds) cg_seconds=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --clock) clock=$2; shift 2 ;;
+    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    *) echo "real_cost.sh: unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+for value in "$seconds" "$runs" "$starts"; do
+    [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "real_cost.sh: want a whole number above 0, not '$value'" >&2; exit 2; }
+done
+[[ $cg_seconds =~ ^[0-9]+$ ]] || { echo "real_cost.sh: --callgrind-seconds wants a whole number" >&2; exit 2; }
+for scale in $scales; do
+    [[ $scale =~ ^[1-9][0-9]*$ ]] || { echo "real_cost.sh: a scale is a whole number, not '$scale'" >&2; exit 2; }
+done
+build=$(cd "$build" && pwd)
+[[ -n $clock ]] || clock=$build/win/clock
+usage=$build/bench/peers/peer-usage
+first_frame=$build/bench/peers/peer-first-frame
+for program in "$clock" "$usage" "$first_frame"; do
+    [[ -x $program ]] || { echo "real_cost.sh: $program is missing (build the tree)" >&2; exit 2; }
+done
+tools=(Xvfb xclock xdotool setpriv)
+((cg_seconds > 0)) && tools+=(valgrind callgrind_control)
+for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || { echo "real_cost.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/clock-real-cost.XXXXXX")
+chmod 700 "$work"
+export XDG_RUNTIME_DIR=$work LANG=C.UTF-8
+unset LC_ALL
+kept=()
+cleanup()
+{
+    for pid in "${kept[@]}"; do kill "$pid" 2>/dev/null || true; done
+    sleep 0.3
+    for pid in "${kept[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+sandbox=(setpriv --bounding-set=-sys_time --inh-caps=-sys_time env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+# median, min and max of numbers on standard input: "M (A-B)"
+spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f (%.3f-%.3f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# An X server of its own on a free display; prints "DISPLAY PID".
+next_display=$((300 + RANDOM % 300))
+xserver()
+{
+    local display pid
+    for ((tries = 0; tries < 50; tries++)); do
+        display=$next_display
+        next_display=$((next_display + 1))
+        [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+        pid=$!
+        for ((wait = 0; wait < 100; wait++)); do
+            [[ -e /tmp/.X11-unix/X$display ]] && { echo "$display $pid"; return; }
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$pid" 2>/dev/null || true
+    done
+    echo "real_cost.sh: no X server would start" >&2
+    exit 1
+}
+
+# The command of a program at a scale.
+command_of()
+{
+    local name=$1 scale=$2 size=$((164 * $2))
+    case $name in
+    clock-win | clock-win-normal | clock-win-digital)
+        echo env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "${sandbox[@]}" "$clock" ;;
+    xclock) echo xclock -update 1 -geometry "${size}x${size}" ;;
+    xclock-digital) echo xclock -digital -update 1 ;;
+    esac
+}
+key_of()
+{
+    case $1 in
+    clock-win-normal) echo F2 ;;
+    clock-win-digital) echo F4 ;;
+    *) echo "" ;;
+    esac
+}
+pattern_of() { [[ $1 == xclock* ]] && echo '^xclock$' || echo '^Clock - '; }
+
+# start NAME SCALE [PREFIX...]: the program on its own X server, in its mode;
+# sets started_pid and started_xpid.
+start()
+{
+    local name=$1 scale=$2; shift 2
+    local display xpid pid key
+    read -r display xpid < <(xserver)
+    kept+=("$xpid")
+    # shellcheck disable=SC2046
+    DISPLAY=:$display "$@" $(command_of "$name" "$scale") >/dev/null 2>"$work/$name.err" &
+    pid=$!
+    kept+=("$pid")
+    local window=""
+    for ((wait = 0; wait < 600; wait++)); do
+        window=$(DISPLAY=:$display xdotool search --onlyvisible --name "$(pattern_of "$name")" 2>/dev/null | head -n 1 || true)
+        [[ -n $window ]] && break
+        sleep 0.05
+    done
+    [[ -n $window ]] || { echo "real_cost.sh: $name showed no window: $(tail -n 3 "$work/$name.err")" >&2; exit 1; }
+    key=$(key_of "$name")
+    if [[ -n $key ]]; then
+        DISPLAY=:$display xdotool windowfocus --sync "$window"
+        DISPLAY=:$display xdotool key --clearmodifiers "$key"
+    fi
+    started_pid=$pid
+    started_xpid=$xpid
+    started_display=$display
+}
+
+names=(clock-win clock-win-normal clock-win-digital xclock xclock-digital)
+declare -A results
+cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "The window clock's real cost, $(date -u '+%Y-%m-%d %H:%M UTC'), $cpu_model, $(nproc) cores, Linux $(uname -r)"
+echo "Each program on an Xvfb of its own (1280x1024x24), all at once; $runs runs of $seconds s per scale."
+echo
+
+for scale in $scales; do
+    for ((run = 1; run <= runs; run++)); do
+        declare -A pid_of=() xpid_of=()
+        for name in "${names[@]}"; do
+            start "$name" "$scale"
+            pid_of[$name]=$started_pid
+            xpid_of[$name]=$started_xpid
+        done
+        sleep 3 # past start-up and the mode switch
+        all=()
+        for name in "${names[@]}"; do all+=("${pid_of[$name]}" "${xpid_of[$name]}"); done
+        line=$("$usage" "$seconds" "${all[@]}")
+        elapsed=$(field seconds "$(head -n 1 <<<"$line")")
+        [[ -n $elapsed ]] || elapsed=$seconds
+        for name in "${names[@]}"; do
+            own=$(field cpu_ns "$(grep "^pid=${pid_of[$name]} " <<<"$line")")
+            server=$(field cpu_ns "$(grep "^pid=${xpid_of[$name]} " <<<"$line")")
+            [[ -n $own && -n $server ]] || { echo "real_cost.sh: no CPU figure for $name: $line" >&2; exit 1; }
+            results[$scale,$name,own]+="$(awk -v c="$own" -v s="$elapsed" 'BEGIN { printf "%.4f", c / 1e6 / s }') "
+            results[$scale,$name,both]+="$(awk -v c="$own" -v x="$server" -v s="$elapsed" 'BEGIN { printf "%.4f", (c + x) / 1e6 / s }') "
+            results[$scale,$name,rss]+="$(field rss_kib "$(grep "^pid=${pid_of[$name]} " <<<"$line")") "
+        done
+        for name in "${names[@]}"; do
+            kill "${pid_of[$name]}" "${xpid_of[$name]}" 2>/dev/null || true
+        done
+        wait 2>/dev/null || true
+        kept=()
+    done
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+peer_of() { [[ $1 == clock-win-digital ]] && echo xclock-digital || echo xclock; }
+for scale in $scales; do
+    echo "Scale $scale (the clock at QT_SCALE_FACTOR=$scale; xclock's analog window $((164 * scale)) x $((164 * scale)), its digital one as it comes):"
+    echo
+    printf '| %-17s | %-22s | %-22s | %8s | %-17s |\n' program "own CPU ms/tick" "+X ms/tick" "RSS KiB" "+X / peer"
+    printf '|%s|%s|%s|%s|%s|\n' "-------------------" "------------------------" "------------------------" "---------:" "-------------------"
+    for name in "${names[@]}"; do
+        own=$(tr ' ' '\n' <<<"${results[$scale,$name,own]}" | grep . | spread)
+        both=$(tr ' ' '\n' <<<"${results[$scale,$name,both]}" | grep . | spread)
+        rss=$(tr ' ' '\n' <<<"${results[$scale,$name,rss]}" | grep . | median)
+        vs="-"
+        if [[ $name == clock-win* ]]; then
+            peer=$(peer_of "$name")
+            ours_m=$(tr ' ' '\n' <<<"${results[$scale,$name,both]}" | grep . | median)
+            peer_m=$(tr ' ' '\n' <<<"${results[$scale,$peer,both]}" | grep . | median)
+            # The ratio of each run, its median, min and max.
+            read -r -a o <<<"${results[$scale,$name,both]}"
+            read -r -a p <<<"${results[$scale,$peer,both]}"
+            vs=$(for ((i = 0; i < ${#o[@]}; i++)); do ratio "${o[$i]}" "${p[$i]}"; echo; done | grep . | spread)
+            : "$ours_m" "$peer_m"
+        fi
+        printf '| %-17s | %-22s | %-22s | %8s | %-17s |\n' "$name" "$own" "$both" "$rss" "$vs"
+    done
+    echo
+done
+echo "Medians of the runs, (min-max); +X: the program's CPU and its own X server's over the same seconds."
+echo "+X / peer: the same run's ratio to xclock (digital: to xclock -digital)."
+echo
+
+# ----- The first painted frame: the clock and xclock started in turn on one
+# X server, each through peer-first-frame (DAMAGE), one at a time.
+read -r display xpid < <(xserver)
+kept+=("$xpid")
+declare -A frames draws
+for ((i = 1; i <= starts; i++)); do
+    for name in clock-win xclock; do
+        # shellcheck disable=SC2046
+        line=$(DISPLAY=:$display "$first_frame" --log "$work/$name.ff.log" -- $(command_of "$name" 1)) \
+            || { echo "real_cost.sh: $name did not start: $(tail -n 3 "$work/$name.ff.log")" >&2; exit 1; }
+        [[ -n $(field frame_ms "$line") ]] || { echo "real_cost.sh: no first frame for $name: $line" >&2; exit 1; }
+        frames[$name]+="$(field frame_ms "$line") "
+        draws[$name]+="$(field first_draw_ms "$line") "
+        pid=$(field pid "$line")
+        kill "$pid" 2>/dev/null || true
+        while kill -0 "$pid" 2>/dev/null; do sleep 0.02; done
+    done
+done
+kill "$xpid" 2>/dev/null || true
+kept=()
+echo "First painted frame, $starts interleaved starts each on one Xvfb (launch to the end of the first burst"
+echo "of drawing seen through DAMAGE), median (min-max) ms:"
+for name in clock-win xclock; do
+    echo "- $name: $(tr ' ' '\n' <<<"${frames[$name]}" | grep . | spread) (its first drawing: $(tr ' ' '\n' <<<"${draws[$name]}" | grep . | spread))"
+done
+echo "- ratio of the medians: $(ratio "$(tr ' ' '\n' <<<"${frames[clock-win]}" | grep . | median)" \
+    "$(tr ' ' '\n' <<<"${frames[xclock]}" | grep . | median)")"
+echo
+
+# ----- Instructions per tick: each mode under callgrind on its own X server,
+# counted over a stretch of real ticks after start-up.
+if ((cg_seconds > 0)); then
+    echo "Instructions per tick (callgrind, the whole program over $cg_seconds s of real ticks after start-up):"
+    for scale in $scales; do
+        for name in clock-win clock-win-normal clock-win-digital; do
+            start "$name" "$scale" valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" --dump-instr=no
+            sleep 8 # valgrind starts slowly
+            callgrind_control -z "$started_pid" >/dev/null 2>&1 || true
+            sleep "$cg_seconds"
+            callgrind_control -d "$started_pid" >/dev/null 2>&1 || true
+            sleep 1
+            total=$(cat "$work"/cg."$started_pid".1 2>/dev/null | awk '/^totals:/ { s += $2 } END { print s + 0 }')
+            echo "- scale $scale, $name: $(awk -v t="$total" -v s="$cg_seconds" 'BEGIN { printf "%.0f", t / s }') instructions per tick"
+            kill "$started_pid" "$started_xpid" 2>/dev/null || true
+            wait 2>/dev/null || true
+            rm -f "$work"/cg.*
+            kept=()
+        done
+    done
+fi
