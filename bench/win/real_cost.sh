@@ -16,7 +16,9 @@
 #   --build DIR            the build tree (default build); --clock another program
 #
 # Pairs: the clock in "Elegent" and "Normal" (F2) against `xclock -update 1`,
-# its digital mode (F4) against `xclock -digital -update 1`. Per tick = per
+# its digital mode (F4) against `xclock -digital -update 1`. In the same run,
+# the floor (win_clock_floor): a bare Qt widget painting the same lines and
+# text once a second, analog and digital, what Qt itself costs. Per tick = per
 # second: every one of them ticks once a second. CPU is read from the
 # processes' own CPU clocks (peer-usage), the program's and its X server's.
 # The clock runs without the right to set the clock and with no system bus.
@@ -52,9 +54,10 @@ for scale in $scales; do
 done
 build=$(cd "$build" && pwd)
 [[ -n $clock ]] || clock=$build/win/clock
+floor=$build/bench/win/win_clock_floor
 usage=$build/bench/peers/peer-usage
 first_frame=$build/bench/peers/peer-first-frame
-for program in "$clock" "$usage" "$first_frame"; do
+for program in "$clock" "$floor" "$usage" "$first_frame"; do
     [[ -x $program ]] || { echo "real_cost.sh: $program is missing (build the tree)" >&2; exit 2; }
 done
 tools=(Xvfb xclock xdotool setpriv)
@@ -114,6 +117,8 @@ command_of()
         echo env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "${sandbox[@]}" "$clock" ;;
     xclock) echo xclock -update 1 -geometry "${size}x${size}" ;;
     xclock-digital) echo xclock -digital -update 1 ;;
+    floor) echo env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$floor" ;;
+    floor-digital) echo env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" "$floor" --digital ;;
     esac
 }
 key_of()
@@ -124,7 +129,14 @@ key_of()
     *) echo "" ;;
     esac
 }
-pattern_of() { [[ $1 == xclock* ]] && echo '^xclock$' || echo '^Clock - '; }
+pattern_of()
+{
+    case $1 in
+    xclock*) echo '^xclock$' ;;
+    floor*) echo '^floor$' ;;
+    *) echo '^Clock - ' ;;
+    esac
+}
 
 # start NAME SCALE [PREFIX...]: the program on its own X server, in its mode;
 # sets started_pid and started_xpid.
@@ -155,7 +167,7 @@ start()
     started_display=$display
 }
 
-names=(clock-win clock-win-normal clock-win-digital xclock xclock-digital)
+names=(clock-win clock-win-normal clock-win-digital xclock xclock-digital floor floor-digital)
 declare -A results
 cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "The window clock's real cost, $(date -u '+%Y-%m-%d %H:%M UTC'), $cpu_model, $(nproc) cores, Linux $(uname -r)"
@@ -193,7 +205,7 @@ for scale in $scales; do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-peer_of() { [[ $1 == clock-win-digital ]] && echo xclock-digital || echo xclock; }
+peer_of() { [[ $1 == *digital ]] && echo xclock-digital || echo xclock; }
 for scale in $scales; do
     echo "Scale $scale (the clock at QT_SCALE_FACTOR=$scale; xclock's analog window $((164 * scale)) x $((164 * scale)), its digital one as it comes):"
     echo
@@ -204,7 +216,7 @@ for scale in $scales; do
         both=$(tr ' ' '\n' <<<"${results[$scale,$name,both]}" | grep . | spread)
         rss=$(tr ' ' '\n' <<<"${results[$scale,$name,rss]}" | grep . | median)
         vs="-"
-        if [[ $name == clock-win* ]]; then
+        if [[ $name == clock-win* || $name == floor* ]]; then
             peer=$(peer_of "$name")
             ours_m=$(tr ' ' '\n' <<<"${results[$scale,$name,both]}" | grep . | median)
             peer_m=$(tr ' ' '\n' <<<"${results[$scale,$peer,both]}" | grep . | median)
