@@ -291,6 +291,20 @@ namespace {
 
 }
 
+std::array<int, 8> const& ChafaPicture::bins(int offset, int length)
+{
+    // Cells come in one or two lengths: their tables are made once.
+    if (static_cast<std::size_t>(length) >= m_bins.size())
+        m_bins.resize(static_cast<std::size_t>(length) + 1);
+    auto& table = m_bins[static_cast<std::size_t>(length)];
+    if (table.empty()) {
+        table.resize(static_cast<std::size_t>(length));
+        for (int p = 0; p < length; ++p)
+            bin_weights(p, 0, length, table[static_cast<std::size_t>(p)]);
+    }
+    return table[static_cast<std::size_t>(offset)];
+}
+
 Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
 {
     int const left = column * surface.width() / m_cells.width;
@@ -307,7 +321,6 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
     std::array<Side, 8> rows {};
     std::array<Side, 8> columns {};
     std::array<Side, 4> quadrants {};
-    std::array<int, 8> parts {};
     int const width = right - left;
     int const height = bottom - top;
     // The share of pixel x in the cell's left half, in 1/8 pixel.
@@ -328,7 +341,7 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
             west_ink += west(x);
             ++m_column_ink[static_cast<std::size_t>(x - left)];
         }
-        bin_weights(y, top, bottom, parts);
+        std::array<int, 8> const& parts = bins(y - top, bottom - top);
         long long const upper = parts[0] + parts[1] + parts[2] + parts[3];
         long long const lower = 8 - upper;
         for (std::size_t k = 0; k < 8; ++k) {
@@ -346,7 +359,7 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
         quadrants[3].area += lower * east_area;
     }
     for (int x = left; x < right; ++x) {
-        bin_weights(x, left, right, parts);
+        std::array<int, 8> const& parts = bins(x - left, right - left);
         long long const inked = m_column_ink[static_cast<std::size_t>(x - left)];
         for (std::size_t k = 0; k < 8; ++k) {
             columns[k].ink += 8 * parts[k] * inked;
