@@ -181,6 +181,40 @@ TEST_F(SystemSetterTest, AStalledBusIsNeverWorkedAround)
     EXPECT_TRUE(m_bus->resume());
 }
 
+// Connecting to a bus that stalls waits for its Hello: never on this thread.
+TEST_F(SystemSetterTest, ConnectingToAStalledBusDoesNotWait)
+{
+    startBus();
+    TimedatedStandIn standIn(m_bus->address());
+    ASSERT_TRUE(standIn.isServing());
+    ASSERT_TRUE(m_bus->stop());
+    const QString address = m_bus->address();
+    forms::SystemSetter setter(
+        m_today, [address] { return QDBusConnection::connectToBus(address, "stalled"); },
+        &FakeClockSettime::call);
+
+    int answers = 0;
+    auto outcome = forms::ClockOutcome::notKnown("not answered", "the test");
+    QElapsedTimer asked;
+    asked.start();
+    setter.setClock(
+        { QDateTime(m_today.now().date(), QTime(19, 5, 9)), m_today.now() }, [&](forms::ClockOutcome answer) {
+            ++answers;
+            outcome = answer;
+        });
+    EXPECT_LT(asked.elapsed(), 100) << "the request waited for the connection";
+    clocksetter_test::spinUntil([] { return false; }, 300);
+    EXPECT_EQ(answers, 0);
+
+    // Once the bus goes on, the request that waited is sent.
+    ASSERT_TRUE(m_bus->resume());
+    ASSERT_TRUE(clocksetter_test::spinUntil([&] { return answers > 0; }));
+    EXPECT_SET(outcome);
+    EXPECT_EQ(standIn.service().calls().size(), 1u);
+    EXPECT_TRUE(FakeClockSettime::calls.empty());
+    QDBusConnection::disconnectFromBus("stalled");
+}
+
 // A bus that went away and came back at the same address is used again.
 TEST_F(SystemSetterTest, ALostConnectionIsMadeAgainAtTheNextRequest)
 {

@@ -5,6 +5,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QThread>
 
 namespace forms {
 
@@ -45,25 +46,39 @@ SystemSetter::SystemSetter(
 std::unique_ptr<SystemSetter> SystemSetter::forThisMachine(const Clock& clock)
 {
     // A connection of its own under a fresh name each time: Qt's shared
-    // system bus connection is never made again once lost.
-    auto connect = [generation = 0]() mutable {
-        if (generation > 0)
-            QDBusConnection::disconnectFromBus(QStringLiteral("clock-system-bus-%1").arg(generation));
-        ++generation;
+    // system bus connection is never made again once lost. Connections are
+    // made one at a time, off this thread; the count is shared by the copies.
+    auto generation = std::make_shared<int>(0);
+    auto connect = [generation] {
+        if (*generation > 0)
+            QDBusConnection::disconnectFromBus(QStringLiteral("clock-system-bus-%1").arg(*generation));
+        ++*generation;
         return QDBusConnection::connectToBus(
-            QDBusConnection::SystemBus, QStringLiteral("clock-system-bus-%1").arg(generation));
+            QDBusConnection::SystemBus, QStringLiteral("clock-system-bus-%1").arg(*generation));
     };
     auto setter = std::make_unique<SystemSetter>(clock, std::move(connect), &::clock_settime);
-    // Made now, while nothing waits on it.
-    setter->connection();
+    // Begun now, while nothing waits on it.
+    setter->startConnecting();
     return setter;
 }
 
-QDBusConnection SystemSetter::connection()
+void SystemSetter::startConnecting()
 {
-    if (!m_bus || !m_bus->isConnected())
-        m_bus = m_connect();
-    return *m_bus;
+    if (m_connecting)
+        return;
+    m_connecting = true;
+    // Connecting waits for the bus's Hello, up to 25 s where the bus
+    // stalls: done on a thread of its own, so the window never waits.
+    auto made = std::make_shared<std::optional<QDBusConnection>>();
+    QThread* thread = QThread::create([connect = m_connect, made] { *made = connect(); });
+    QObject::connect(thread, &QThread::finished, m_context.get(), [this, made] {
+        m_connecting = false;
+        if (*made)
+            m_bus = **made;
+        sendWaiting();
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 void SystemSetter::setDirectly(
@@ -88,9 +103,26 @@ void SystemSetter::setClock(const ClockRequest& request, Answer answer)
         answer(*refusal);
         return;
     }
-    const ClockMove move = std::get<ClockMove>(computed);
+    m_waiting.push_back({ std::get<ClockMove>(computed), std::move(answer) });
+    if (m_connecting)
+        return;
+    if (m_bus && m_bus->isConnected())
+        sendWaiting();
+    else
+        startConnecting();
+}
 
-    const QDBusConnection bus = connection();
+void SystemSetter::sendWaiting()
+{
+    auto waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (auto& [move, answer] : waiting)
+        send(move, std::move(answer));
+}
+
+void SystemSetter::send(const ClockMove& move, Answer answer)
+{
+    const QDBusConnection bus = m_bus.value_or(QDBusConnection(QStringLiteral("clock-no-bus")));
     if (!bus.isConnected()) {
         const QDBusError error = bus.lastError();
         const QString why = QStringLiteral("the system bus is not available: %1")

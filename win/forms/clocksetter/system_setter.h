@@ -10,7 +10,9 @@
 // one call is asynchronous and the answer comes from the event loop. The move
 // of the clock is worked out once, when asked, whichever way sets it.
 //
-// A connection that was lost is made again at the next request.
+// The connection is made on a thread of its own (a stalled bus holds its
+// Hello for up to 25 s); requests made meanwhile wait for it. A connection
+// that was lost is made again at the next request.
 //
 //     forms::SystemClock clock;
 //     auto setter = forms::SystemSetter::forThisMachine(clock);  // system bus, ::clock_settime
@@ -20,6 +22,7 @@
 //     forms::SystemSetter setter(fakeClock, privateBus, &fakeClockSettime);
 
 #include "forms/clocksetter/clock_settime_setter.h"
+#include "forms/clocksetter/local_time.h"
 #include "forms/clocksetter/timedated_setter.h"
 #include "forms/systemclock.h"
 
@@ -28,6 +31,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace forms {
 
@@ -48,13 +54,18 @@ public:
     void setClock(const ClockRequest& request, Answer answer) override;
 
 private:
-    QDBusConnection connection();
+    void startConnecting();
+    void sendWaiting();
+    void send(const ClockMove& move, Answer answer);
     // Sets the clock itself; `why` says why there is no time service.
     void setDirectly(
         std::int64_t microseconds, const QString& note, const QString& why, const Answer& answer);
 
     Connect m_connect;
     std::optional<QDBusConnection> m_bus;
+    bool m_connecting = false;
+    // Requests that wait for the connection.
+    std::vector<std::pair<ClockMove, Answer>> m_waiting;
     int m_replyTimeoutMs;
     ClockSettimeSetter m_direct;
     // Late answers die with the setter.
