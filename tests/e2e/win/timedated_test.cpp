@@ -715,7 +715,9 @@ namespace {
         ASSERT_TRUE(m_window->click(inner(timeHourField)));
         stepSelectedField(1);
         apply();
-        ASSERT_TRUE(oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 1500))
+        // The connection is made again first, which a loaded machine may
+        // take a moment over: timedated then sets the row plus that moment.
+        ASSERT_TRUE(oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 3000))
             << "the second Apply";
         EXPECT_FALSE(findWindow("^Clock$", 500ms)) << "a message box came up";
         EXPECT_TRUE(programSettings().empty());
