@@ -144,8 +144,10 @@ namespace {
             return nullptr;
         if (Container* container = containerOf(widget))
             return new SurfaceAccessible(widget, *container);
-        if (widget->property(textBoxProperty).toBool())
-            return new TextBoxAccessible(static_cast<QLineEdit*>(widget));
+        // (Also asked while a widget is destroyed, when it is a QWidget only.)
+        auto* box = qobject_cast<QLineEdit*>(widget);
+        if (box && box->property(textBoxProperty).toBool())
+            return new TextBoxAccessible(box);
         return nullptr;
     }
 
