@@ -251,6 +251,25 @@ TEST_F(Runtimes, FormatsWithItsRegionalTexts)
     EXPECT_EQ(runtime.ShortDate(runtime.Date()), QStringLiteral("01/03/2026"));
 }
 
+// Whether a text can be shown: in the face itself or in an installed face
+// the platform falls back on (the test machine has DejaVu, VL Gothic and
+// Lexi Gulim); a character no face has, or one among others, cannot.
+TEST(Fonts, CanShowWhatSomeInstalledFaceHas)
+{
+    const QFont face = toQFont({});
+    struct Case {
+        const char32_t* text;
+        bool shown;
+    };
+    for (const Case c :
+        { Case { U"AM", true }, Case { U"", true }, Case { U"\u05DC\u05E4\u05E0\u05D4", true },
+            Case { U"\u0635", true }, Case { U"\u5348\u524D", true }, Case { U"\uC624\uC804", true },
+            Case { U"\U000F0001", false }, Case { U"A\U000F0001M", false } }) {
+        const QString text = QString::fromUcs4(c.text);
+        EXPECT_EQ(canShow(text, face), c.shown) << text.toStdString();
+    }
+}
+
 TEST_F(Runtimes, DesignFacesMapToInstalledOnes)
 {
     struct Case {
