@@ -138,7 +138,8 @@ TEST_F(Keyboard, EscapeWithThePanelClosedDoesNothing)
     form().cmdcancel.click();
     form().mnudig.click();
     form().setHeight(3000); // Cancel would set 1665
-    key(form().labtime, Qt::Key_Escape);
+    QTest::keyClick(&form().window(), Qt::Key_Escape);
+    QApplication::processEvents();
     EXPECT_EQ(form().height(), 3000);
     EXPECT_TRUE(form().mnudig.checked());
 }
