@@ -9,6 +9,10 @@ set -uo pipefail
 [[ $# -ge 1 ]] || { echo "usage: $0 BUILD_DIR [ctest arguments...]" >&2; exit 2; }
 build=$1
 shift
+# xvfb-run without its race for a display number, for the tests that call it
+# by name: many start at once.
+PATH="$(cd "$(dirname "$0")/.." && pwd)/tests/bin:$PATH"
+export PATH
 log=$(mktemp "${TMPDIR:-/tmp}/clock-tests.XXXXXX")
 trap 'rm -f "$log"' EXIT
 
