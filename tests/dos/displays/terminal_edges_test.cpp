@@ -112,7 +112,8 @@ ClockRun run_clock(Terminal const& terminal)
         ::execve(program, argv, envp.data());
         ::_exit(127);
     }
-    ::close(slave);
+    // The slave stays open here too, so that what the clock wrote last can
+    // still be read after it ended (no hang-up in between).
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
     ClockRun run;
@@ -157,11 +158,10 @@ ClockRun run_clock(Terminal const& terminal)
             break;
         }
     }
-    // What was written last: the pty hands it over a moment after the end,
-    // then reports the other side gone.
+    // What was written last, until nothing more comes.
     for (;;) {
         pollfd out { master, POLLIN, 0 };
-        if (::poll(&out, 1, 1000) <= 0)
+        if (::poll(&out, 1, 300) <= 0)
             break;
         char buffer[65536];
         ssize_t const got = ::read(master, buffer, sizeof buffer);
@@ -172,6 +172,8 @@ ClockRun run_clock(Terminal const& terminal)
         run.output.append(buffer, static_cast<std::size_t>(got));
         note_picture();
     }
+    note_picture();
+    ::close(slave);
     ::close(master);
     return run;
 }
@@ -192,9 +194,11 @@ TEST_P(TerminalEdges, APictureWithBoundedMemoryAndTheTerminalBack)
     // sends, not a slow machine.
     EXPECT_LT(run.first_picture_seconds, 5.0);
     EXPECT_LT(run.peak_kb, memory_bound_kb);
-    EXPECT_NE(run.output.find(std::string(restore_sequence) + "Clock stopped."), std::string::npos)
-        << testing::PrintToString(
-               run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 300)));
+    // The terminal given back, then the closing line (after what the
+    // terminal echoes of input typed once its modes are back).
+    std::size_t const restored = run.output.find(restore_sequence);
+    ASSERT_NE(restored, std::string::npos);
+    EXPECT_NE(run.output.find("Clock stopped.", restored), std::string::npos);
     if (terminal.look_for) {
         EXPECT_NE(run.output.find(terminal.look_for), std::string::npos) << terminal.look_for;
     }
