@@ -747,13 +747,17 @@ namespace {
     }
 
     // Closed while timedated holds the request: the program stays, without
-    // its window, until the answer has come, then ends.
-    TEST_F(Timedated, ClosingWhileARequestWaitsKeepsTheProgramUntilTheAnswer)
+    // its window, until the answer has come (a refusal still shown in a
+    // box), then ends.
+    class ClosingWhilePending : public Timedated, public ::testing::WithParamInterface<bool> { };
+
+    TEST_P(ClosingWhilePending, KeepsTheProgramUntilTheAnswer)
     {
+        const bool refused = GetParam(); // timedated refuses: NTP is on
         startWithPanel("Europe/Berlin", QDateTime(QDate(2026, 6, 15), QTime(7, 30, 0)));
         const RowMoment row = selectTimeField(timeHourField);
         stepSelectedField(1);
-        startTimedated(true, false);
+        startTimedated(true, refused);
         ASSERT_TRUE(m_timedated->stop());
         const qint64 applied = apply();
         ASSERT_TRUE(waitUntil([&] { return !okEnabled(); }, 3s));
@@ -770,13 +774,22 @@ namespace {
 
         const qint64 resumed = fakeNowMs();
         ASSERT_TRUE(m_timedated->resume());
-        const qint64 waited = resumed - applied;
-        ASSERT_TRUE(
-            oneRecordBetween(row.earliest + 3600'000 + waited - 300, row.latest + 3600'000 + waited + 1500));
+        if (refused) {
+            expectBoxSaying("The clock was not set.\n\nAutomatic time synchronization is enabled "
+                            "(org.freedesktop.timedate1.AutomaticTimeSyncEnabled)",
+                "closed-refused");
+            EXPECT_TRUE(m_timedated->records().empty());
+        } else {
+            const qint64 waited = resumed - applied;
+            ASSERT_TRUE(oneRecordBetween(
+                row.earliest + 3600'000 + waited - 300, row.latest + 3600'000 + waited + 1500));
+        }
         EXPECT_TRUE(waitUntil([&] { return !m_program->running(); }, 10s))
             << "the program stayed after the answer";
     }
 
+    INSTANTIATE_TEST_SUITE_P(Answers, ClosingWhilePending, ::testing::Values(false, true),
+        [](const auto& info) { return std::string(info.param ? "Refused" : "Set"); });
 }
 }
 
