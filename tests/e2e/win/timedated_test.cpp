@@ -768,7 +768,8 @@ namespace {
             ASSERT_TRUE(askToClose(*m_window));
             closed = waitUntil([&] { return !findWindow("^Clock - ", 0s); }, 3s);
         }
-        EXPECT_TRUE(closed) << "the window stayed";
+        ASSERT_TRUE(closed) << "the window stayed; its time row changed " << rowChangesWithin(2000)
+                            << " times in 2 s";
         QThread::msleep(2000);
         EXPECT_TRUE(m_program->running()) << "the program ended with the request pending";
 
