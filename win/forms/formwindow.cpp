@@ -43,12 +43,27 @@ void FormCanvas::paintEvent(QPaintEvent* event)
 {
     m_image.setPixelRatio(devicePixelRatioF());
     const QColor backdrop = palette().color(QPalette::Window);
+    const QImage& image = m_image.image();
+    // The image laid over the colour once, opaque, for as long as neither
+    // changes: a repaint copies its pixels instead of blending them again.
+    if (m_composedKey != image.cacheKey() || m_composedBackdrop != backdrop) {
+        m_composed = QImage(image.size(), QImage::Format_RGB32);
+        m_composed.setDevicePixelRatio(image.devicePixelRatio());
+        m_composed.fill(backdrop);
+        QPainter composer(&m_composed);
+        composer.drawImage(QPointF(0, 0), image);
+        composer.end();
+        m_composedKey = image.cacheKey();
+        m_composedBackdrop = backdrop;
+    }
+    const QRect covered(QPoint(0, 0), m_image.size());
     QPainter painter(this);
     m_form.paintSurface(painter, event->region(), [&](const QRect& area) {
-        painter.fillRect(area, backdrop);
+        if (!covered.contains(area))
+            painter.fillRect(area, backdrop);
         // Placed whole, so each device pixel shows the same pixel of the
         // image whichever area repaints it.
-        painter.drawImage(QPointF(0, 0), m_image.image());
+        painter.drawImage(QPointF(0, 0), m_composed);
     });
 }
 

@@ -27,6 +27,9 @@ protected:
 private:
     Form& m_form;
     PersistentImage m_image;
+    QImage m_composed; // the image over the back colour
+    qint64 m_composedKey = 0;
+    QColor m_composedBackdrop;
 };
 
 // The top-level window of a form: menu bar and inner area. It reports the
