@@ -68,20 +68,32 @@ std::vector<const Graphic*> Container::graphics() const
 void Container::paintSurface(
     QPainter& painter, const QRegion& region, const std::function<void(const QRect&)>& background) const
 {
+    // The lines from the first that paints as a path on go once under the
+    // whole region, after the rest, which lies below them: clipped a
+    // rectangle at a time, a path would be built or filled once for each.
+    std::size_t perRect = 0;
+    while (perRect < m_lines.size()
+        && !(m_lines[perRect]->paintsAsPath(painter) && !m_lines[perRect]->area().isEmpty()))
+        ++perRect;
     for (const QRect& rect : region) {
         painter.setClipRect(rect);
         background(rect);
-        paintGraphics(painter, rect);
-    }
-}
-
-void Container::paintGraphics(QPainter& painter, const QRect& rect) const
-{
-    for (const auto* layer : { &m_shapes, &m_lines }) {
-        for (const Graphic* graphic : *layer) {
+        for (const Graphic* graphic : m_shapes) {
             if (graphic->area().intersects(rect))
                 graphic->paint(painter, rect);
         }
+        for (std::size_t i = 0; i < perRect; ++i) {
+            if (m_lines[i]->area().intersects(rect))
+                m_lines[i]->paint(painter, rect);
+        }
+    }
+    if (perRect == m_lines.size())
+        return;
+    painter.setClipRegion(region);
+    const QRect bounds = region.boundingRect();
+    for (std::size_t i = perRect; i < m_lines.size(); ++i) {
+        if (region.intersects(m_lines[i]->area()))
+            m_lines[i]->paint(painter, bounds);
     }
 }
 

@@ -70,7 +70,6 @@ protected:
     void attachSurface(QWidget& surface, Scale scale, BgrColor backColor);
 
 private:
-    void paintGraphics(QPainter& painter, const QRect& rect) const;
 
     QWidget* m_surface = nullptr;
     Scale m_scale;

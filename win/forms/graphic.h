@@ -27,6 +27,10 @@ public:
     // Paints itself; the painter is clipped to one damaged rectangle, `clip`,
     // which meets area(). Leaves the painter as it found it.
     virtual void paint(QPainter& painter, const QRect& clip) const = 0;
+    // Whether painting it builds or fills a path (a wide or scaled line):
+    // that is done once under the whole damaged region, not once a
+    // rectangle.
+    virtual bool paintsAsPath(const QPainter&) const { return false; }
 
     // Mouse presses at a surface point that it takes from the surface.
     virtual bool takesPress(QPoint) const { return false; }

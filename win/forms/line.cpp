@@ -94,6 +94,8 @@ QRect Line::area() const { return m_visible ? m_area : QRect(); }
 
 void Line::paint(QPainter& painter, const QRect&) const { paintLine(painter, *this); }
 
+bool Line::paintsAsPath(const QPainter& painter) const { return strokedAsPath(painter, *this); }
+
 QLineF Line::pixelLine() const
 {
     const Scale scale = m_container.scale();

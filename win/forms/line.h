@@ -59,6 +59,7 @@ public:
 
     QRect area() const override;
     void paint(QPainter& painter, const QRect& clip) const override;
+    bool paintsAsPath(const QPainter& painter) const override;
     Kind kind() const override { return Kind::Graphics; }
 
 private:

@@ -33,12 +33,17 @@ void paintLine(QPainter& painter, const Line& line)
     painter.setRenderHint(QPainter::Antialiasing, false);
     // A pen wider than a device pixel is stroked as a path: the outline of
     // that stroke, filled, gives the same pixels without building it again.
-    if (line.borderWidth() > 1 || painter.deviceTransform().isScaling()) {
+    if (strokedAsPath(painter, line)) {
         painter.fillPath(line.outline(), toQColor(line.borderColor()));
         return;
     }
     painter.setPen(penOf(line));
     painter.drawLine(line.pixelLine());
+}
+
+bool strokedAsPath(const QPainter& painter, const Line& line)
+{
+    return line.borderWidth() > 1 || painter.deviceTransform().isScaling();
 }
 
 QPainterPath strokeOf(const Line& line)
