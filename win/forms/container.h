@@ -70,7 +70,6 @@ protected:
     void attachSurface(QWidget& surface, Scale scale, BgrColor backColor);
 
 private:
-
     QWidget* m_surface = nullptr;
     Scale m_scale;
     BgrColor m_backColor = colors::buttonFace;
