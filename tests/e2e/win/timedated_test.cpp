@@ -765,7 +765,13 @@ namespace {
         // Asked again should a busy server lose the first message.
         bool closed = false;
         for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-            ASSERT_TRUE(askToClose(*m_window));
+            // The window as it is now: Qt may have made its X window anew.
+            const auto current = findWindow("^Clock - ", 2s);
+            ASSERT_TRUE(current);
+            if (current->id() != m_window->id())
+                std::fprintf(stderr, "the window is %s now, was %s\n", qPrintable(current->id()),
+                    qPrintable(m_window->id()));
+            ASSERT_TRUE(askToClose(*current));
             closed = waitUntil([&] { return !findWindow("^Clock - ", 0s); }, 3s);
         }
         ASSERT_TRUE(closed) << "the window stayed; its time row changed " << rowChangesWithin(2000)
