@@ -68,7 +68,11 @@ namespace {
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        const bool sent = xcb_flush(x) > 0;
+        // A round trip before leaving: a busy server may drop what a client
+        // that has gone left unread.
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const bool sent = focus != nullptr;
+        std::free(focus);
         xcb_disconnect(x);
         return sent;
     }
@@ -762,7 +766,7 @@ namespace {
         const qint64 applied = apply();
         ASSERT_TRUE(waitUntil([&] { return !okEnabled(); }, 3s));
 
-        // Asked again should a busy server lose the first message.
+        // Asked again, should the first ask go astray.
         bool closed = false;
         for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
             // The window as it is now: Qt may have made its X window anew.
