@@ -215,9 +215,17 @@ namespace {
                 // root process keeps its state where that user cannot reach.
                 const QString preload = "LD_PRELOAD=" + env.value("LD_PRELOAD");
                 env.remove("LD_PRELOAD");
+                // The program from a folder that user can reach: the build
+                // tree may lie where it cannot (a clone in /root, in a
+                // temporary folder of mode 0700).
+                const QString program = m_busDir.filePath("clock");
+                QFile::copy(g_program, program);
+                QFile::setPermissions(program,
+                    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                        | QFile::ExeOther);
                 m_program.emplace("setpriv",
                     QStringList {
-                        "--reuid=65534", "--regid=65534", "--clear-groups", "env", preload, g_program },
+                        "--reuid=65534", "--regid=65534", "--clear-groups", "env", preload, program },
                     env);
             } else if (zoneFile.isEmpty()) {
                 m_program.emplace(g_program, QStringList {}, env);
