@@ -1,5 +1,6 @@
 #include "cell_grid.h"
 
+#include <algorithm>
 #include <array>
 
 namespace graphics::displays {
@@ -64,10 +65,17 @@ namespace {
 
 }
 
-std::string encode_changes(CellGrid const* before, CellGrid const& after, int left, int top)
+std::string encode_changes(
+    CellGrid const* before, CellGrid const& after, int left, int top, int first_row, int end_row)
 {
     if (before && (before->columns() != after.columns() || before->rows() != after.rows()))
         before = nullptr;
+    if (!before) {
+        first_row = 0;
+        end_row = after.rows();
+    }
+    first_row = std::max(first_row, 0);
+    end_row = std::min(end_row, after.rows());
 
     std::string out;
     // Where the terminal's cursor is and which colours are set, as far as
@@ -77,7 +85,7 @@ std::string encode_changes(CellGrid const* before, CellGrid const& after, int le
     int colours_fg = -1;
     int colours_bg = -1;
 
-    for (int row = 0; row < after.rows(); ++row) {
+    for (int row = first_row; row < end_row; ++row) {
         for (int column = 0; column < after.columns(); ++column) {
             Cell const& cell = after.at(column, row);
             if (before && before->at(column, row) == cell)

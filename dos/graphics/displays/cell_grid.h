@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,11 @@ int ansi_colour(std::uint8_t palette_index);
 
 // The output that turns what the terminal shows from `before` into `after`,
 // the grid's top-left cell at screen column `left`, row `top` (from 0).
-// Only cells that differ are written; with no `before`, all of them.
-std::string encode_changes(CellGrid const* before, CellGrid const& after, int left, int top);
+// Only cells that differ are written; with no `before`, all of them. With
+// `before`, only the rows [first_row, end_row) are looked at: the caller
+// knows the others equal.
+std::string encode_changes(CellGrid const* before, CellGrid const& after, int left, int top,
+    int first_row = 0, int end_row = std::numeric_limits<int>::max());
 
 void append_utf8(std::string& out, char32_t symbol);
 

@@ -94,9 +94,11 @@ namespace {
 CellColours cell_colours(Surface const& surface, int left, int top, int right, int bottom)
 {
     std::array<int, 16> counts {};
-    for (int y = top; y < bottom; ++y)
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t const* line = surface.row(y);
         for (int x = left; x < right; ++x)
-            ++counts[surface.at(x, y) & 0x0F];
+            ++counts[line[x] & 0x0F];
+    }
     CellColours colours;
     for (std::uint8_t i = 0; i < 16; ++i) {
         if (counts[i] > counts[colours.most]) {
@@ -291,18 +293,34 @@ namespace {
 
 }
 
-std::array<int, 8> const& ChafaPicture::bins(int offset, int length)
+ChafaPicture::Axis const& ChafaPicture::axis(int length)
 {
     // Cells come in one or two lengths: their tables are made once.
-    if (static_cast<std::size_t>(length) >= m_bins.size())
-        m_bins.resize(static_cast<std::size_t>(length) + 1);
-    auto& table = m_bins[static_cast<std::size_t>(length)];
-    if (table.empty()) {
-        table.resize(static_cast<std::size_t>(length));
-        for (int p = 0; p < length; ++p)
-            bin_weights(p, 0, length, table[static_cast<std::size_t>(p)]);
+    if (static_cast<std::size_t>(length) >= m_axes.size())
+        m_axes.resize(static_cast<std::size_t>(length) + 1);
+    Axis& axis = m_axes[static_cast<std::size_t>(length)];
+    if (axis.parts.empty()) {
+        auto const n = static_cast<std::size_t>(length);
+        axis.parts.resize(n);
+        axis.first.assign(n, 0);
+        axis.last.assign(n, 0);
+        axis.half.resize(n);
+        for (int p = 0; p < length; ++p) {
+            auto const i = static_cast<std::size_t>(p);
+            bin_weights(p, 0, length, axis.parts[i]);
+            int first = 0;
+            while (first < 8 && axis.parts[i][static_cast<std::size_t>(first)] == 0)
+                ++first;
+            int last = 8;
+            while (last > first && axis.parts[i][static_cast<std::size_t>(last - 1)] == 0)
+                --last;
+            axis.first[i] = static_cast<std::uint8_t>(first);
+            axis.last[i] = static_cast<std::uint8_t>(last);
+            axis.half[i] = std::clamp(4 * length - 8 * p, 0, 8);
+            axis.half_total += axis.half[i];
+        }
     }
-    return table[static_cast<std::size_t>(offset)];
+    return axis;
 }
 
 Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
@@ -323,31 +341,33 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
     std::array<Side, 4> quadrants {};
     int const width = right - left;
     int const height = bottom - top;
-    // The share of pixel x in the cell's left half, in 1/8 pixel.
-    auto west = [&](int x) { return std::clamp(8 * left + 4 * width - 8 * x, 0, 8); };
-    long long west_area = 0;
-    for (int x = left; x < right; ++x)
-        west_area += west(x);
+    axis(std::max(width, height)); // the table grown before either is held
+    Axis const& across = axis(width);
+    Axis const& down = axis(height);
+    // The shares of the cell's pixels in its left half, in 1/8 pixel.
+    long long const west_area = across.half_total;
     long long const east_area = 8LL * width - west_area;
     m_column_ink.assign(static_cast<std::size_t>(width), 0);
+    long long* const column_ink = m_column_ink.data();
+    int const* const west = across.half.data();
+    std::uint8_t const second = colours.second;
     for (int y = top; y < bottom; ++y) {
-        std::uint8_t const* line
-            = surface.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width());
+        std::uint8_t const* line = surface.row(y) + left;
         long long inked = 0, west_ink = 0;
-        for (int x = left; x < right; ++x) {
-            if ((line[x] & 0x0F) != colours.second)
-                continue;
-            ++inked;
-            west_ink += west(x);
-            ++m_column_ink[static_cast<std::size_t>(x - left)];
+        for (int x = 0; x < width; ++x) {
+            int const ink = (line[x] & 0x0F) == second ? 1 : 0;
+            inked += ink;
+            west_ink += ink * west[x];
+            column_ink[x] += ink;
         }
-        std::array<int, 8> const& parts = bins(y - top, bottom - top);
-        long long const upper = parts[0] + parts[1] + parts[2] + parts[3];
-        long long const lower = 8 - upper;
-        for (std::size_t k = 0; k < 8; ++k) {
+        auto const p = static_cast<std::size_t>(y - top);
+        std::array<int, 8> const& parts = down.parts[p];
+        for (std::size_t k = down.first[p]; k < down.last[p]; ++k) {
             rows[k].ink += 8 * parts[k] * inked;
             rows[k].area += 8LL * parts[k] * width;
         }
+        long long const upper = down.half[p];
+        long long const lower = 8 - upper;
         long long const east_ink = 8 * inked - west_ink;
         quadrants[0].ink += upper * west_ink;
         quadrants[1].ink += upper * east_ink;
@@ -358,10 +378,11 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
         quadrants[2].area += lower * west_area;
         quadrants[3].area += lower * east_area;
     }
-    for (int x = left; x < right; ++x) {
-        std::array<int, 8> const& parts = bins(x - left, right - left);
-        long long const inked = m_column_ink[static_cast<std::size_t>(x - left)];
-        for (std::size_t k = 0; k < 8; ++k) {
+    for (int x = 0; x < width; ++x) {
+        auto const p = static_cast<std::size_t>(x);
+        std::array<int, 8> const& parts = across.parts[p];
+        long long const inked = column_ink[x];
+        for (std::size_t k = across.first[p]; k < across.last[p]; ++k) {
             columns[k].ink += 8 * parts[k] * inked;
             columns[k].area += 8LL * parts[k] * height;
         }
@@ -392,29 +413,24 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
             second_inks = !more;
         }
     };
+    auto minus = [](Side a, Side b) { return Side { a.ink - b.ink, a.area - b.area }; };
     // Rows: the lower k eighths (U+2581..2587), their other sides the upper
     // eighth and the upper half.
+    Side lower;
     for (int k = 1; k < 8; ++k) {
-        Side lower, upper;
-        for (int r = 0; r < 8; ++r) {
-            Side& side = r >= 8 - k ? lower : upper;
-            side.ink += rows[static_cast<std::size_t>(r)].ink;
-            side.area += rows[static_cast<std::size_t>(r)].area;
-        }
+        Side const& added = rows[static_cast<std::size_t>(8 - k)];
+        lower = { lower.ink + added.ink, lower.area + added.area };
         char32_t const upper_symbol = k == 7 ? U'\u2594' : k == 4 ? U'\u2580' : 0;
-        consider(lower, upper, static_cast<char32_t>(0x2580 + k), upper_symbol);
+        consider(lower, minus(all, lower), static_cast<char32_t>(0x2580 + k), upper_symbol);
     }
     // Columns: the left k eighths (U+258F..2589), their other sides the
     // right half and the right eighth.
+    Side west_side;
     for (int k = 1; k < 8; ++k) {
-        Side west, east;
-        for (int c = 0; c < 8; ++c) {
-            Side& side = c < k ? west : east;
-            side.ink += columns[static_cast<std::size_t>(c)].ink;
-            side.area += columns[static_cast<std::size_t>(c)].area;
-        }
+        Side const& added = columns[static_cast<std::size_t>(k - 1)];
+        west_side = { west_side.ink + added.ink, west_side.area + added.area };
         char32_t const east_symbol = k == 4 ? U'\u2590' : k == 7 ? U'\u2595' : 0;
-        consider(west, east, static_cast<char32_t>(0x2590 - k), east_symbol);
+        consider(west_side, minus(all, west_side), static_cast<char32_t>(0x2590 - k), east_symbol);
     }
     for (int const mask : quadrant_splits) {
         Side in, out;

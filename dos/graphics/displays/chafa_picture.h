@@ -44,9 +44,17 @@ private:
     void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
     // Unicode: one cell from its own pixels, a block symbol by table.
     Cell block_cell(Surface const&, int column, int row);
-    // How much of pixel `offset` of a cell `length` pixels long falls into
-    // each eighth of it, in 1/8 pixel.
-    std::array<int, 8> const& bins(int offset, int length);
+    // A cell's length split into eighths, for each pixel along it: how much
+    // of the pixel falls into each eighth (in 1/8 pixel; nonzero only in
+    // [first, last)) and into the first half.
+    struct Axis {
+        std::vector<std::array<int, 8>> parts;
+        std::vector<std::uint8_t> first;
+        std::vector<std::uint8_t> last;
+        std::vector<int> half;
+        long long half_total = 0;
+    };
+    Axis const& axis(int length);
     void update_blocks(CellGrid&, Surface const&, Damage const&);
 
     TerminalCapabilities m_caps;
@@ -56,7 +64,7 @@ private:
     Size m_source; // the size of the picture last converted whole
     std::vector<char> m_marks;
     std::vector<long long> m_column_ink;
-    std::vector<std::vector<std::array<int, 8>>> m_bins; // by cell length, then offset
+    std::vector<Axis> m_axes; // by cell length, made once each
     // ASCII: the picture scaled to exactly 8 × 8 pixels a cell, which
     // chafa then takes 1:1, so any block of cells converts on its own.
     Downscaler m_scaler;

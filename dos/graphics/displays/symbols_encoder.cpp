@@ -3,6 +3,9 @@
 #include "kitty_image.h"
 #include "sixel_picture.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace graphics::displays {
 
 std::string cursor_to(int column, int row)
@@ -33,6 +36,7 @@ void SymbolsEncoder::set_geometry(CellBox box, Size cell_pixels)
     m_box = box;
     m_picture.set_geometry({ box.columns, box.rows }, cell_pixels);
     m_shown.reset();
+    m_next.reset();
     m_converted.reset();
 }
 
@@ -50,12 +54,25 @@ std::string SymbolsEncoder::frame(Surface const& surface, Damage const* damage)
             for (Span const span : damage->spans(y))
                 m_converted->copy_span(surface, y, span);
         m_converted->clear_damage();
-        erase_text_pixels(*m_converted, surface, damage->top(), damage->bottom());
-        CellGrid grid = *m_shown;
+        // A text's box the damage misses was erased before and holds the
+        // same pixels.
+        erase_text_pixels(*m_converted, surface, damage->top(), damage->bottom(), damage);
+        // The next grid in the one kept for it: no allocation a tick.
+        if (m_next)
+            *m_next = *m_shown;
+        else
+            m_next = *m_shown;
+        CellGrid& grid = *m_next;
         m_picture.update_symbols(grid, *m_converted, *damage);
-        write_texts(grid, surface, m_texts);
-        std::string out = encode_changes(&*m_shown, grid, m_box.column, m_box.row);
-        m_shown = std::move(grid);
+        // Block symbols are chosen for exactly the cells the damage reaches,
+        // so the texts' other cells still hold their characters.
+        write_texts(grid, surface, m_texts, m_picture.own_blocks() ? damage : nullptr);
+        // Only the rows of cells about the damaged pixel rows can differ.
+        int const rows = grid.rows();
+        int const first_row = std::max(0, damage->top() * rows / surface.height() - 2);
+        int const end_row = std::min(rows, damage->bottom() * rows / surface.height() + 2);
+        std::string out = encode_changes(&*m_shown, grid, m_box.column, m_box.row, first_row, end_row);
+        std::swap(*m_shown, grid);
         return out;
     }
     m_converted = surface;

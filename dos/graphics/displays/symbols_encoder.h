@@ -25,6 +25,7 @@ private:
     ChafaPicture m_picture;
     CellBox m_box;
     std::optional<CellGrid> m_shown;
+    std::optional<CellGrid> m_next; // room for the grid after it
     std::vector<PlacedText> m_texts; // where the texts of the last frame stand
     // The picture m_shown was converted from, the texts' pixels left out.
     std::optional<Surface> m_converted;

@@ -71,7 +71,20 @@ std::vector<PlacedText> place_texts(Surface const& surface, Size cells)
     return placed;
 }
 
-void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom)
+namespace {
+
+    bool touches(Damage const& damage, int left, int top, int right, int bottom)
+    {
+        for (int y = std::max(top, damage.top()); y < std::min(bottom, damage.bottom()); ++y)
+            for (Span const span : damage.spans(y))
+                if (span.left < right && left < span.right)
+                    return true;
+        return false;
+    }
+
+}
+
+void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom, Damage const* changed)
 {
     for (TextMark const& mark : picture.texts()) {
         int const left = std::max(0, mark.left - 1);
@@ -81,6 +94,8 @@ void erase_text_pixels(Surface& target, Surface const& picture, int top, int bot
         int const from = std::max(box_top, top);
         int const to = std::min(box_bottom, bottom);
         if (from >= to || left >= right)
+            continue;
+        if (changed && !touches(*changed, left, box_top, right, box_bottom))
             continue;
         std::array<int, 16> counts {};
         for (int y = box_top; y < box_bottom; ++y)
@@ -96,7 +111,26 @@ void erase_text_pixels(Surface& target, Surface const& picture, int top, int bot
     }
 }
 
-void write_texts(CellGrid& grid, Surface const& surface, std::vector<PlacedText> const& texts)
+namespace {
+
+    // Whether the damage reaches cell `column` of the rows [top, bottom): a
+    // span [l, r) of a row there reaches the cells [l·n/width, ⌈r·n/width⌉).
+    bool reaches(Damage const& damage, int top, int bottom, int column, int columns, int width)
+    {
+        for (int y = std::max(top, damage.top()); y < std::min(bottom, damage.bottom()); ++y)
+            for (Span const span : damage.spans(y)) {
+                auto const first = static_cast<long long>(span.left) * columns / width;
+                auto const last = (static_cast<long long>(span.right) * columns + width - 1) / width;
+                if (first <= column && column < last)
+                    return true;
+            }
+        return false;
+    }
+
+}
+
+void write_texts(
+    CellGrid& grid, Surface const& surface, std::vector<PlacedText> const& texts, Damage const* reached)
 {
     for (PlacedText const& placed : texts) {
         if (placed.row < 0 || placed.row >= grid.rows())
@@ -106,6 +140,8 @@ void write_texts(CellGrid& grid, Surface const& surface, std::vector<PlacedText>
         for (std::size_t i = 0; i < placed.text.size(); ++i) {
             int const column = placed.column + static_cast<int>(i);
             if (column < 0 || column >= grid.columns())
+                continue;
+            if (reached && !reaches(*reached, top, bottom, column, grid.columns(), surface.width()))
                 continue;
             int const left = column * surface.width() / grid.columns();
             int const right = std::max(left + 1, (column + 1) * surface.width() / grid.columns());

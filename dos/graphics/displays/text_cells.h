@@ -34,10 +34,16 @@ std::vector<PlacedText> place_texts(Surface const&, Size cells);
 // around) out of `target`, a copy of `picture` in the rows [top, bottom),
 // in the commonest other colour of each box, so that the cells about a text
 // written as characters show no glyph parts.
-void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom);
+// With `changed`, a text whose box (and the pixel around it) holds no pixel
+// that damage reaches is left as it stands in `target`.
+void erase_text_pixels(
+    Surface& target, Surface const& picture, int top, int bottom, Damage const* changed = nullptr);
 
 // Writes the placed texts into the grid, each character in the text's
-// colour on the commonest other colour of its cell's pixels.
-void write_texts(CellGrid&, Surface const&, std::vector<PlacedText> const&);
+// colour on the commonest other colour of its cell's pixels. With `reached`,
+// only the cells that damage reaches (the cells its spans' columns fall in,
+// on the rows its pixels do) are written: the others already hold what
+// writing them would give.
+void write_texts(CellGrid&, Surface const&, std::vector<PlacedText> const&, Damage const* reached = nullptr);
 
 }
