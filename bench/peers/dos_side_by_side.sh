@@ -5,6 +5,8 @@
 #   tmux 80x24 and 160x50 (symbols): the DOS clock beside `tty-clock -s`;
 #   xterm -ti vt340 (sixel, found by asking xterm): the same pair, the
 #       program's CPU and xterm's;
+#   kitty 80x24 on an Xvfb (kitty graphics, software GL): the same pair, the
+#       program's CPU and kitty's;
 #   a 1280x1024 Xvfb each: the DOS clock in a window beside `xclock -update 1`,
 #       the program's CPU and the X server's.
 #
@@ -39,7 +41,7 @@ usage=$build/bench/peers/peer-usage
 for program in "$dos_clock" "$usage"; do
     [[ -x $program ]] || { echo "dos_side_by_side.sh: $program is missing (build the tree)" >&2; exit 2; }
 done
-for tool in Xvfb xterm xclock tty-clock tmux setpriv pgrep; do
+for tool in Xvfb xterm kitty xclock tty-clock tmux setpriv pgrep ps; do
     command -v "$tool" >/dev/null || { echo "dos_side_by_side.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -114,8 +116,30 @@ in_xterm()
     exit 1
 }
 
+# in_kitty COMMAND...: sets $pid to the program and $terminal to kitty.
+in_kitty()
+{
+    new_display
+    # kitty draws with OpenGL: Mesa's software renderer, there being no GPU.
+    DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o initial_window_width=80c \
+        -o initial_window_height=24c -o remember_window_size=no -e "${sandbox[@]}" "$@" \
+        >"$work/kitty.$display.log" 2>&1 &
+    terminal=$!
+    started+=("$terminal")
+    local tries
+    for ((tries = 0; tries < 200; tries++)); do
+        # kitty keeps a forked copy of itself beside the program it starts.
+        pid=$(ps -o pid=,comm= --ppid "$terminal" | awk '$2 != "kitty" { print $1; exit }')
+        [[ -n $pid ]] && return 0
+        sleep 0.05
+    done
+    echo "dos_side_by_side.sh: kitty started nothing:" >&2
+    cat "$work/kitty.$display.log" >&2
+    exit 1
+}
+
 declare -A samples
-places=(tmux-80x24 tmux-160x50 xterm-sixel window)
+places=(tmux-80x24 tmux-160x50 xterm-sixel kitty window)
 one_run()
 {
     local -A program_of extra_of
@@ -126,6 +150,8 @@ one_run()
     in_tmux peer160 160 50 tty-clock -s; program_of[peer:tmux-160x50]=$pid
     in_xterm env CLOCK_DISPLAY=terminal "$dos_clock"; program_of[ours:xterm-sixel]=$pid; extra_of[ours:xterm-sixel]=$terminal
     in_xterm tty-clock -s; program_of[peer:xterm-sixel]=$pid; extra_of[peer:xterm-sixel]=$terminal
+    in_kitty env CLOCK_DISPLAY=terminal "$dos_clock"; program_of[ours:kitty]=$pid; extra_of[ours:kitty]=$terminal
+    in_kitty tty-clock -s; program_of[peer:kitty]=$pid; extra_of[peer:kitty]=$terminal
     new_display
     DISPLAY=$display CLOCK_DISPLAY=window "${sandbox[@]}" "$dos_clock" </dev/null >/dev/null 2>&1 &
     program_of[ours:window]=$!; extra_of[ours:window]=$server; started+=("$!")
@@ -175,6 +201,8 @@ for place in "${places[@]}"; do
         case $measure-$place in
         program-*) label="program" ;;
         extra-xterm-sixel) label="xterm" ;;
+        extra-kitty) label="kitty" ;;
+        both-kitty) label="program + kitty" ;;
         extra-window) label="X server" ;;
         both-xterm-sixel) label="program + xterm" ;;
         both-window) label="program + X server" ;;
