@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -91,11 +92,37 @@ namespace {
 
 }
 
+namespace {
+
+    // Whether the `width` pixels from `line` are all the same: most rows of
+    // a cell are, even where a line crosses it.
+    bool uniform(std::uint8_t const* line, int width)
+    {
+        std::uint64_t const pattern = 0x0101010101010101ULL * line[0];
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, line + x, sizeof eight);
+            if (eight != pattern)
+                return false;
+        }
+        for (; x < width; ++x)
+            if (line[x] != line[0])
+                return false;
+        return true;
+    }
+
+}
+
 CellColours cell_colours(Surface const& surface, int left, int top, int right, int bottom)
 {
     std::array<int, 16> counts {};
     for (int y = top; y < bottom; ++y) {
         std::uint8_t const* line = surface.row(y);
+        if (right > left && uniform(line + left, right - left)) {
+            counts[line[left] & 0x0F] += right - left;
+            continue;
+        }
         for (int x = left; x < right; ++x)
             ++counts[line[x] & 0x0F];
     }
@@ -354,11 +381,20 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
     for (int y = top; y < bottom; ++y) {
         std::uint8_t const* line = surface.row(y) + left;
         long long inked = 0, west_ink = 0;
-        for (int x = 0; x < width; ++x) {
-            int const ink = (line[x] & 0x0F) == second ? 1 : 0;
-            inked += ink;
-            west_ink += ink * west[x];
-            column_ink[x] += ink;
+        if (uniform(line, width)) {
+            if ((line[0] & 0x0F) == second) {
+                inked = width;
+                west_ink = west_area;
+                for (int x = 0; x < width; ++x)
+                    ++column_ink[x];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                int const ink = (line[x] & 0x0F) == second ? 1 : 0;
+                inked += ink;
+                west_ink += ink * west[x];
+                column_ink[x] += ink;
+            }
         }
         auto const p = static_cast<std::size_t>(y - top);
         std::array<int, 8> const& parts = down.parts[p];
