@@ -129,7 +129,7 @@ in_kitty()
     local tries
     for ((tries = 0; tries < 200; tries++)); do
         # kitty keeps a forked copy of itself beside the program it starts.
-        pid=$(ps -o pid=,comm= --ppid "$terminal" | awk '$2 != "kitty" { print $1; exit }')
+        pid=$(ps -o pid=,comm= --ppid "$terminal" | awk '$2 != "kitty" { print $1; exit }' || true)
         [[ -n $pid ]] && return 0
         sleep 0.05
     done
