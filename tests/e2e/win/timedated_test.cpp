@@ -713,6 +713,12 @@ namespace {
         ASSERT_TRUE(oneRecordBetween(row.earliest + 3600'000, row.latest + 3600'000 + 1500))
             << "the first Apply";
         ASSERT_TRUE(waitUntil([&] { return okEnabled(); }, 5s));
+        // The row shows the edited hour until a tick writes the clock's
+        // time into it again (the recorder set nothing): selecting it before
+        // then would step from the edited hour.
+        const QImage edited = m_window->grab().copy(inner(timeRow));
+        ASSERT_TRUE(waitUntil([&] { return m_window->grab().copy(inner(timeRow)) != edited; }, 5s))
+            << "the time row did not follow the clock after Apply";
 
         m_timedated.reset();
         m_manager.reset();
