@@ -20,16 +20,6 @@
 namespace e2e {
 namespace {
 
-    QString g_program;
-    // Where the screenshots go (the second argument), or nowhere.
-    QString g_screenshots;
-
-    void keepScreenshot(const QImage& image, const QString& name)
-    {
-        if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
-            image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
-    }
-
     // The dial dots are filled with this colour; nothing else is.
     constexpr QRgb dialCyan = 0x00C0C0;
     // The hub of the "Elegent" style: a disc of black outlines.
@@ -435,14 +425,8 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [SCREENSHOT-FOLDER]\n", argv[0]);
+    if (!e2e::takeArguments(argc, argv))
         return 2;
-    }
-    e2e::g_program = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2)
-        e2e::g_screenshots = QString::fromLocal8Bit(argv[2]);
     // The test reads the screen back through the same X server.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);

@@ -19,15 +19,6 @@
 namespace e2e {
 namespace {
 
-    QString g_program;
-    QString g_screenshots;
-
-    void keepScreenshot(const QImage& image, const QString& name)
-    {
-        if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
-            image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
-    }
-
     bool run(const QString& program, const QStringList& args)
     {
         QProcess process;
@@ -145,14 +136,8 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [SCREENSHOT-FOLDER]\n", argv[0]);
+    if (!e2e::takeArguments(argc, argv))
         return 2;
-    }
-    e2e::g_program = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2)
-        e2e::g_screenshots = QString::fromLocal8Bit(argv[2]);
     if (!e2e::splitScreen()) {
         std::fprintf(stderr, "monitors test: xrandr could not split the screen into two monitors\n");
         return 1;

@@ -21,8 +21,6 @@
 namespace e2e {
 namespace {
 
-    QString g_program;
-
     std::optional<QString> run(const QString& program, const QStringList& args)
     {
         QProcess process;
@@ -288,12 +286,8 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM\n", argv[0]);
+    if (!e2e::takeArguments(argc, argv))
         return 2;
-    }
-    e2e::g_program = QString::fromLocal8Bit(argv[1]);
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -35,15 +35,6 @@
 namespace e2e {
 namespace {
 
-    QString g_program;
-    QString g_screenshots;
-
-    void keepScreenshot(const QImage& image, const QString& name)
-    {
-        if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
-            image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
-    }
-
     // Asks the window to close as a window manager does on Alt+F4: the
     // WM_DELETE_WINDOW message of the ICCCM.
     bool askToClose(const XWindow& window)
@@ -820,14 +811,8 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [SCREENSHOT-FOLDER]\n", argv[0]);
+    if (!e2e::takeArguments(argc, argv))
         return 2;
-    }
-    e2e::g_program = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2)
-        e2e::g_screenshots = QString::fromLocal8Bit(argv[2]);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("LC_ALL", "C");
     // A key held by a slow server repeats; none of the tests holds one.

@@ -23,15 +23,6 @@
 namespace e2e {
 namespace {
 
-    QString g_program;
-    QString g_screenshots;
-
-    void keepScreenshot(const QImage& image, const QString& name)
-    {
-        if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
-            image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
-    }
-
     // weston in a window of the X server, with a runtime folder and
     // configuration of its own, stopped when this goes out of scope.
     class Weston {
@@ -172,14 +163,8 @@ namespace {
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [SCREENSHOT-FOLDER]\n", argv[0]);
+    if (!e2e::takeArguments(argc, argv))
         return 2;
-    }
-    e2e::g_program = QString::fromLocal8Bit(argv[1]);
-    if (argc > 2)
-        e2e::g_screenshots = QString::fromLocal8Bit(argv[2]);
     // The test reads weston's window back through the X server.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "xsession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -9,7 +10,33 @@
 #include <QScreen>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 namespace e2e {
+
+QString g_program;
+QString g_screenshots;
+
+bool takeArguments(int& argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM [SCREENSHOT-FOLDER]\n", argv[0]);
+        return false;
+    }
+    g_program = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2)
+        g_screenshots = QString::fromLocal8Bit(argv[2]);
+    return true;
+}
+
+void keepScreenshot(const QImage& image, const QString& name)
+{
+    if (!g_screenshots.isEmpty() && QDir().mkpath(g_screenshots))
+        image.save(QDir(g_screenshots).filePath(name + ".png"), "PNG");
+}
 
 std::optional<QString> xdotool(const QStringList& args)
 {

@@ -15,6 +15,18 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
+// The program under test (the first argument) and where screenshots go
+// (the second, if given), as takeArguments read them.
+extern QString g_program;
+extern QString g_screenshots;
+
+// Takes Google Test's flags, then PROGRAM [SCREENSHOT-FOLDER]; prints the
+// usage and returns false when the program is missing.
+bool takeArguments(int& argc, char** argv);
+
+// Saves `image` as NAME.png in the screenshot folder, if there is one.
+void keepScreenshot(const QImage& image, const QString& name);
+
 // Runs xdotool against the X display in DISPLAY and returns its standard
 // output, or nothing when it failed.
 std::optional<QString> xdotool(const QStringList& args);
