@@ -31,6 +31,9 @@ namespace {
 
         std::unique_ptr<Display> display;
         std::optional<Surface> surface;
+        // Why an earlier display was passed over for this one: told once
+        // this one has given the screen back, where it stays to be read.
+        std::string passed_over;
 
         int result = grOk;
         std::uint8_t colour = 15;
@@ -131,12 +134,14 @@ void initgraph(int* driver, int* mode, char const*)
 
     auto choice = s.opener ? s.opener(size->width, size->height)
                            : open_display(s.settings, size->width, size->height);
-    if (!choice.problem.empty())
-        std::fprintf(stderr, "%s\n", choice.problem.c_str());
-    if (!choice.value)
+    if (!choice.value) {
+        if (!choice.problem.empty())
+            std::fprintf(stderr, "%s\n", choice.problem.c_str());
         return fail(grNotDetected);
+    }
 
     s.display = std::move(choice.value);
+    s.passed_over = std::move(choice.problem);
     s.surface.emplace(size->width, size->height);
     reset_drawing_state();
     s.result = grOk;
@@ -150,6 +155,8 @@ void closegraph()
     // restores the screen.
     s.display.reset();
     s.surface.reset();
+    if (!s.passed_over.empty())
+        std::fprintf(stderr, "%s\n", std::exchange(s.passed_over, {}).c_str());
 }
 
 int graphresult()

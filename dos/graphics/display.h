@@ -55,6 +55,8 @@ struct DisplaySettings {
 
 // Opens the first display that works, in this order: a desktop window when a
 // graphical display is reachable, the terminal when standard output is one.
+// Beside the display that opened, the problem says why one wanted before it
+// was refused (a window system that is there but set up wrongly).
 DisplayChoice open_display(DisplaySettings const&, int width, int height);
 
 }

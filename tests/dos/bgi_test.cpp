@@ -90,6 +90,32 @@ TEST_F(Bgi, ADisplaysProblemGoesToStandardError)
     EXPECT_EQ(graphresult(), grNotDetected);
 }
 
+// A display passed over for another (a window refused, the terminal used)
+// is told of once the screen is given back: written at once it would land
+// on the screen the display then takes over.
+TEST_F(Bgi, WhyADisplayWasPassedOverIsToldAfterClosing)
+{
+    use_display_opener([this](int, int) {
+        return DisplayChoice { std::make_unique<MemoryDisplay>(screen),
+            "window display: QT_SCALE_FACTOR=abc is not a usable scale factor" };
+    });
+    int driver = DETECT, mode = 0;
+    testing::internal::CaptureStderr();
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    testing::internal::CaptureStderr();
+    closegraph();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "window display: QT_SCALE_FACTOR=abc is not a usable scale factor\n");
+    EXPECT_TRUE(screen.closed);
+
+    testing::internal::CaptureStderr();
+    closegraph();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "told once";
+}
+
 TEST_F(Bgi, ModesAskedForAreCheckedAndOpened)
 {
     use_display_opener(memory_display_opener(screen));

@@ -67,8 +67,11 @@ DisplayChoice open_display(DisplaySettings const& settings, int width, int heigh
         DisplayChoice attempt = kind == DisplayKind::window
             ? try_window(width, height, request.forced, settings.name)
             : try_terminal(width, height, request.forced, request.picture);
+        // A display that was wanted but refused (a window system that is
+        // there, set up wrongly) is still worth saying why, beside the one
+        // that opened.
         if (attempt.value)
-            return { std::move(attempt.value), {} };
+            return { std::move(attempt.value), problems };
         if (!attempt.problem.empty()) {
             std::string const name = kind == DisplayKind::window ? "window" : "terminal";
             problems += (problems.empty() ? "" : "; ") + name + " display: " + attempt.problem;
