@@ -8,13 +8,9 @@
 #include "encoder.h"
 #include "kitty_image.h"
 #include "layout.h"
+#include "recorded_ticks.h"
 #include "sixel_picture.h"
 #include "window_display.h"
-
-#include "console/console.h"
-#include "console/fake_clock.h"
-#include "graphics/bgi.h"
-#include "graphics/memory_display.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,59 +24,16 @@
 #include <string>
 #include <vector>
 
-int dos_clock_main();
-
 using namespace graphics;
 using namespace graphics::displays;
 
 namespace {
 
-// The pictures the clock presented, each with the damage since the one
-// before; the first two (the empty screen, the face) are left out. A
-// minute step presents twice in its second: both count as its tick.
-struct Ticks {
-    Surface face { 640, 480 };
-    std::vector<Surface> frames;
-    std::vector<long> second; // of each frame
-};
-
-Ticks const& recorded()
-{
-    static Ticks const ticks = [] {
-        Ticks t;
-        console::FakeClock clock({ 10, 11, 55, 0 });
-        MemoryScreen memory(clock);
-        memory.keep_frames = false;
-        int presents = 0;
-        memory.on_present = [&](Surface const& surface) {
-            if (++presents == 2)
-                t.face = surface;
-            if (presents <= 2)
-                return;
-            t.frames.push_back(surface);
-            t.second.push_back(
-                static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(clock.elapsed()).count()));
-        };
-        memory.press(' ', std::chrono::seconds(120));
-        console::use_clock(&clock);
-        use_display_opener(memory_display_opener(memory));
-        std::FILE* const saved = stdout;
-        stdout = std::fopen("/dev/null", "w"); // the closing line
-        dos_clock_main();
-        std::fclose(stdout);
-        stdout = saved;
-        use_display_opener({});
-        console::use_clock(nullptr);
-        return t;
-    }();
-    return ticks;
-}
-
 // Runs `one(frame)` over the recorded ticks again and again (`restart()`
 // before each round shows the face whole), timing every tick.
 template <typename Restart, typename One> void over_ticks(benchmark::State& state, Restart restart, One one)
 {
-    Ticks const& ticks = recorded();
+    RecordedTicks const& ticks = recorded();
     std::size_t at = ticks.frames.size();
     double worst = 0, worst_bytes = 0, bytes = 0, tick_time = 0, tick_bytes = 0;
     long counted = 0, current = -1;
