@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace graphics::displays {
 
@@ -66,7 +67,8 @@ std::uint8_t Downscaler::pixel(Surface const& surface, int x, int y) const
         for (std::uint8_t const colour : four) {
             if (colour == 0)
                 continue;
-            int const count = static_cast<int>(std::count(four.begin(), four.end(), colour));
+            int const count
+                = (four[0] == colour) + (four[1] == colour) + (four[2] == colour) + (four[3] == colour);
             if (count > best_count || (count == best_count && colour < best)) {
                 best = colour;
                 best_count = count;
@@ -97,16 +99,91 @@ std::uint8_t Downscaler::pixel(Surface const& surface, int x, int y) const
     return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
+namespace {
+
+    std::uint64_t word(std::uint8_t const* at)
+    {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, at, sizeof eight);
+        return eight;
+    }
+
+    // Whether the `length` bytes from `at` all hold `colour`, eight at a time.
+    bool all_of(std::uint8_t const* at, int length, std::uint8_t colour)
+    {
+        if (length <= 2)
+            return at[0] == colour && at[length - 1] == colour;
+        std::uint64_t const pattern = 0x0101010101010101ULL * colour;
+        int i = 0;
+        for (; i + 8 <= length; i += 8)
+            if (word(at + i) != pattern)
+                return false;
+        for (; i < length; ++i)
+            if (at[i] != colour)
+                return false;
+        return true;
+    }
+
+}
+
 void Downscaler::scale(Surface const& surface, PixelRect rect, std::vector<std::uint8_t>& out) const
 {
     out.resize(static_cast<std::size_t>(std::max(0, rect.width))
         * static_cast<std::size_t>(std::max(0, rect.height)));
     if (surface.width() != m_source.width || surface.height() != m_source.height)
         return std::fill(out.begin(), out.end(), 0);
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    // Most pixels of the result cover source pixels of one colour. Each row
+    // of the result first folds its source rows into one: a column's colour
+    // where the rows agree, `mixed` where not. Eight pixels over one colour
+    // there are that colour at once, a pixel over one colour is that colour,
+    // and only the others are voted on.
+    constexpr std::uint8_t mixed = 0xFF;
+    std::vector<Span> const& from = m_across.from;
+    int const first = from[static_cast<std::size_t>(rect.left)].left;
+    int const last = from[static_cast<std::size_t>(rect.left + rect.width - 1)].right;
+    int const end = rect.left + rect.width;
+    m_folded.resize(static_cast<std::size_t>(m_source.width));
     std::uint8_t* at = out.data();
-    for (int y = rect.top; y < rect.top + rect.height; ++y)
-        for (int x = rect.left; x < rect.left + rect.width; ++x)
-            *at++ = pixel(surface, x, y);
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        Span const down = m_down.from[static_cast<std::size_t>(y)];
+        std::uint8_t const* line = surface.row(down.left);
+        if (down.right - down.left > 1) {
+            std::uint8_t* const folded = m_folded.data();
+            std::copy(line + first, line + last, folded + first);
+            for (int sy = down.left + 1; sy < down.right; ++sy) {
+                std::uint8_t const* other = surface.row(sy);
+                int sx = first;
+                for (; sx + 8 <= last; sx += 8)
+                    if (word(folded + sx) != word(other + sx))
+                        for (int i = sx; i < sx + 8; ++i)
+                            folded[i] = folded[i] == other[i] ? folded[i] : mixed;
+                for (; sx < last; ++sx)
+                    folded[sx] = folded[sx] == other[sx] ? folded[sx] : mixed;
+            }
+            line = folded;
+        }
+        for (int x = rect.left; x < end;) {
+            // (a colour number above 15 is left to pixel(), as it reads it)
+            int const n = std::min(8, end - x);
+            int const left = from[static_cast<std::size_t>(x)].left;
+            std::uint8_t const colour = line[left];
+            if (colour < 16
+                && all_of(line + left, from[static_cast<std::size_t>(x + n - 1)].right - left, colour)) {
+                at = std::fill_n(at, n, colour);
+                x += n;
+                continue;
+            }
+            for (int const stop = x + n; x < stop; ++x) {
+                Span const across = from[static_cast<std::size_t>(x)];
+                std::uint8_t const one = line[across.left];
+                *at++ = one < 16 && all_of(line + across.left, across.right - across.left, one)
+                    ? one
+                    : pixel(surface, x, y);
+            }
+        }
+    }
 }
 
 Damage Downscaler::reached(Damage const& damage) const

@@ -44,6 +44,7 @@ private:
     Size m_target;
     Axis m_across;
     Axis m_down;
+    mutable std::vector<std::uint8_t> m_folded; // scale()'s room for a row
 };
 
 }

@@ -115,6 +115,46 @@ TEST(Downscaler, KeepsOnePixelLinesWholeAtAnySize)
     EXPECT_EQ(scaled(Downscaler({ 640, 480 }, { 640, 480 }), face).pixels(), face.pixels());
 }
 
+// Any rectangle of the result, made at once, holds the pixels made one by
+// one: over lines, over blocks of one colour, and over noise, where most
+// pixels are voted on.
+TEST(Downscaler, ARectangleEqualsItsPixelsOneByOne)
+{
+    Surface noisy = picture_with_lines(4);
+    unsigned seed = 12345;
+    for (int y = 300; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            // Sparse ink in one band, dense in the next.
+            int const odds = y < 390 ? 8 : 2;
+            if ((seed >> 16) % odds == 0)
+                noisy.set(x, y, static_cast<std::uint8_t>((seed >> 8) % 16));
+        }
+    for (int y = 40; y < 90; ++y)
+        for (int x = 50; x < 200; ++x)
+            noisy.set(x, y, 6);
+    for (Size const target : { Size { 640, 480 }, Size { 610, 460 }, Size { 580, 460 }, Size { 400, 240 },
+             Size { 37, 19 }, Size { 700, 500 }, Size { 1330, 980 } }) {
+        Downscaler const scaler({ 640, 480 }, target);
+        Surface const one_by_one = scaled(scaler, noisy);
+        for (PixelRect const rect : { PixelRect { 0, 0, target.width, target.height },
+                 PixelRect {
+                     target.width / 3, target.height / 2, target.width / 2 + 1, target.height / 3 + 1 },
+                 PixelRect { target.width - 1, 0, 1, target.height } }) {
+            SCOPED_TRACE(testing::Message() << target.width << "x" << target.height << ", from " << rect.left
+                                            << "," << rect.top << " " << rect.width << "x" << rect.height);
+            std::vector<std::uint8_t> out;
+            scaler.scale(noisy, rect, out);
+            ASSERT_EQ(out.size(), static_cast<std::size_t>(rect.width) * rect.height);
+            for (int y = 0; y < rect.height; ++y)
+                for (int x = 0; x < rect.width; ++x)
+                    ASSERT_EQ(out[static_cast<std::size_t>(y) * rect.width + x],
+                        one_by_one.at(rect.left + x, rect.top + y))
+                        << "at " << x << "," << y;
+        }
+    }
+}
+
 TEST(Downscaler, TheDamageReachedHoldsEveryPixelThatChanged)
 {
     for (Size const target : { Size { 580, 460 }, Size { 200, 80 }, Size { 1330, 980 } }) {
