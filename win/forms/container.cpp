@@ -3,7 +3,9 @@
 #include "accessibility.h"
 #include "palette.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -17,10 +19,11 @@ Container::~Container()
         forgetAccessible(*m_accessible.begin()->first);
 }
 
-void Container::attachSurface(QWidget& surface, Scale scale, BgrColor backColor)
+void Container::attachSurface(QWidget& surface, Scale scale, BgrColor backColor, bool layered)
 {
     m_surface = &surface;
     m_scale = scale;
+    m_below.kept = layered;
     markSurface(surface, *this);
     setBackColor(backColor);
 }
@@ -33,29 +36,54 @@ void Container::setBackColor(BgrColor colour)
     // The design's colours, never the desktop's: the controls on the
     // surface take them from it.
     m_surface->setPalette(designPalette(colour));
+    damageBackground();
     m_surface->update();
 }
 
 void Container::addGraphic(Graphic& graphic, Graphic::Layer layer)
 {
-    (layer == Graphic::Layer::Lines ? m_lines : m_shapes).push_back(&graphic);
-    damage(graphic.area());
+    if (layer == Graphic::Layer::Lines) {
+        m_lines.push_back(&graphic);
+        damageLines(graphic.area());
+    } else {
+        m_shapes.push_back(&graphic);
+        damage(graphic.area());
+    }
 }
 
 void Container::removeGraphic(const Graphic& graphic)
 {
+    const bool line = std::find(m_lines.begin(), m_lines.end(), &graphic) != m_lines.end();
     std::erase(m_shapes, &graphic);
     std::erase(m_lines, &graphic);
     if (m_pressed == &graphic)
         m_pressed = nullptr;
     forgetAccessible(graphic);
-    damage(graphic.area());
+    if (line)
+        damageLines(graphic.area());
+    else
+        damage(graphic.area());
 }
 
 void Container::damage(const QRect& area)
 {
+    if (!m_surface || area.isEmpty())
+        return;
+    if (!m_below.allStale)
+        m_below.stale += area;
+    m_surface->update(area);
+}
+
+void Container::damageLines(const QRegion& area)
+{
     if (m_surface && !area.isEmpty())
         m_surface->update(area);
+}
+
+void Container::damageBackground()
+{
+    m_below.allStale = true;
+    m_below.stale = QRegion();
 }
 
 std::vector<const Graphic*> Container::graphics() const
@@ -65,9 +93,74 @@ std::vector<const Graphic*> Container::graphics() const
     return all;
 }
 
-void Container::paintSurface(
-    QPainter& painter, const QRegion& region, const std::function<void(const QRect&)>& background) const
+void Container::paintBelow(QPainter& painter, const QRect& rect, const Background& background) const
 {
+    painter.setClipRect(rect);
+    background(painter, rect);
+    for (const Graphic* graphic : m_shapes) {
+        if (graphic->area().intersects(rect))
+            graphic->paint(painter, rect);
+    }
+}
+
+bool Container::prepareBelow(const QPainter& painter, const QRegion& region, const Background& background)
+{
+    if (!m_below.kept)
+        return false;
+    // Only the window's own pixels: a grab or a print paints afresh.
+    const QPaintEngine* engine = painter.paintEngine();
+    QBackingStore* store = m_surface->backingStore();
+    if (!engine || !store || !engine->paintDevice() || engine->paintDevice() != store->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    const QImage& target = *static_cast<const QImage*>(engine->paintDevice());
+    const qreal ratio = target.devicePixelRatio();
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio)
+        return false;
+    Below& below = m_below;
+    if (below.image.size() != target.size() || below.image.format() != target.format()
+        || below.image.devicePixelRatio() != ratio || below.device != device
+        || below.size != m_surface->size()) {
+        below.image = QImage(target.size(), target.format());
+        below.image.setDevicePixelRatio(ratio);
+        // Text is measured and placed by the device it is drawn on.
+        below.image.setDotsPerMeterX(target.dotsPerMeterX());
+        below.image.setDotsPerMeterY(target.dotsPerMeterY());
+        below.device = device;
+        below.origin = QPointF(-device.dx() / ratio, -device.dy() / ratio);
+        below.size = m_surface->size();
+        below.allStale = true;
+    }
+    if (below.allStale) {
+        below.stale = QRegion(QRect(QPoint(0, 0), below.size));
+        below.allStale = false;
+    }
+    const QRegion compose = below.stale & region;
+    if (compose.isEmpty())
+        return true;
+    QPainter composer(&below.image);
+    // As the surface's painter began: the surface's pen, brush and font.
+    composer.setPen(painter.pen());
+    composer.setBrush(painter.brush());
+    composer.setFont(painter.font());
+    composer.setBackground(painter.background());
+    composer.setLayoutDirection(painter.layoutDirection());
+    composer.setRenderHints(painter.renderHints());
+    composer.setWorldTransform(QTransform::fromTranslate(-below.origin.x(), -below.origin.y()));
+    if (composer.deviceTransform() != device) {
+        below.allStale = true;
+        return false;
+    }
+    for (const QRect& rect : compose)
+        paintBelow(composer, rect, background);
+    below.stale -= compose;
+    return true;
+}
+
+void Container::paintSurface(QPainter& painter, const QRegion& region, const Background& background)
+{
+    const bool kept = prepareBelow(painter, region, background);
     // The lines from the first that paints as a path on go once under the
     // whole region, after the rest, which lies below them: clipped a
     // rectangle at a time, a path would be built or filled once for each.
@@ -76,11 +169,13 @@ void Container::paintSurface(
         && !(m_lines[perRect]->paintsAsPath(painter) && !m_lines[perRect]->area().isEmpty()))
         ++perRect;
     for (const QRect& rect : region) {
-        painter.setClipRect(rect);
-        background(rect);
-        for (const Graphic* graphic : m_shapes) {
-            if (graphic->area().intersects(rect))
-                graphic->paint(painter, rect);
+        if (kept) {
+            // Placed whole, so each device pixel shows its own pixel of the
+            // image whichever rectangle repaints it.
+            painter.setClipRect(rect);
+            painter.drawImage(m_below.origin, m_below.image);
+        } else {
+            paintBelow(painter, rect, background);
         }
         for (std::size_t i = 0; i < perRect; ++i) {
             if (m_lines[i]->area().intersects(rect))

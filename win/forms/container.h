@@ -4,7 +4,9 @@
 #include "graphic.h"
 #include "units.h"
 
+#include <QImage>
 #include <QRegion>
+#include <QTransform>
 
 #include <functional>
 #include <unordered_map>
@@ -43,19 +45,24 @@ public:
     void setBackColor(BgrColor colour);
 
     // Layer use: graphical controls register here and report where they
-    // need repainting (before and after a change).
+    // need repainting (before and after a change): below the lines (what
+    // the container paints itself, shapes, labels), or only where a line
+    // was or is, which leaves what lies below it as it was.
     void addGraphic(Graphic& graphic, Graphic::Layer layer);
     void removeGraphic(const Graphic& graphic);
     void damage(const QRect& area);
+    void damageLines(const QRegion& area);
+    // What the container paints itself changed everywhere.
+    void damageBackground();
     // The graphical controls, bottom to top.
     std::vector<const Graphic*> graphics() const;
 
     // Surface use: paints the region one damaged rectangle at a time, the
-    // painter clipped to it: `background(rect)`, then the graphical controls
-    // that meet it. (Qt fills and blends under a clip of one rectangle row
-    // by row, under a clip of many span by span.)
-    void paintSurface(
-        QPainter& painter, const QRegion& region, const std::function<void(const QRect&)>& background) const;
+    // painter clipped to it: `background(painter, rect)`, then the graphical
+    // controls that meet it. (Qt fills and blends under a clip of one
+    // rectangle row by row, under a clip of many span by span.)
+    using Background = std::function<void(QPainter&, const QRect&)>;
+    void paintSurface(QPainter& painter, const QRegion& region, const Background& background);
     // A press on a graphical control that takes it (true), or on the surface.
     bool pressGraphic(QMouseEvent& event);
     // What assistive technology is given for a graphical control
@@ -66,8 +73,10 @@ public:
 
 protected:
     Container() = default;
-    // Called once the surface widget exists.
-    void attachSurface(QWidget& surface, Scale scale, BgrColor backColor);
+    // Called once the surface widget exists. A layered surface keeps what
+    // lies below its lines composed in an image of its own, so a repaint
+    // where only lines moved copies that and draws the lines over it.
+    void attachSurface(QWidget& surface, Scale scale, BgrColor backColor, bool layered = false);
 
 private:
     QWidget* m_surface = nullptr;
@@ -77,8 +86,26 @@ private:
     std::vector<Graphic*> m_lines;
     Graphic* m_pressed = nullptr;
     mutable std::unordered_map<const Graphic*, unsigned> m_accessible;
+    // What lies below the lines, in the device pixels of the window's
+    // backing store, and the part of it not yet composed again since it
+    // changed.
+    struct Below {
+        bool kept = false;
+        QImage image;
+        QTransform device; // the surface painter's
+        QPointF origin; // where the image lies, in the surface's pixels
+        QSize size; // the surface's
+        QRegion stale;
+        bool allStale = true;
+    };
+    Below m_below;
 
     void forgetAccessible(const Graphic& graphic);
+    void paintBelow(QPainter& painter, const QRect& rect, const Background& background) const;
+    // The image below the lines made ready for painting through `painter`:
+    // false where it cannot be kept for that painter (it does not paint the
+    // window's backing store, or not one image of it pixel for pixel).
+    bool prepareBelow(const QPainter& painter, const QRegion& region, const Background& background);
 };
 
 }

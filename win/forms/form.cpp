@@ -53,7 +53,7 @@ Form::Form(Runtime& runtime, const FormDesign& design)
     m_window->setFont(toQFont(design.font));
     if (!design.icon.isNull())
         m_window->setWindowIcon(design.icon);
-    attachSurface(m_window->canvas(), Scale { design.scaleMode }, design.backColor);
+    attachSurface(m_window->canvas(), Scale { design.scaleMode }, design.backColor, true);
     applySize();
     if (design.clientLeft || design.clientTop) {
         m_leftEdge = Edge { twipsToWholePixels(design.clientLeft.value_or(0)), false };

@@ -41,7 +41,6 @@ FormCanvas::FormCanvas(Form& form, QWidget* parent)
 
 void FormCanvas::paintEvent(QPaintEvent* event)
 {
-    m_image.setPixelRatio(devicePixelRatioF());
     const QColor backdrop = palette().color(QPalette::Window);
     const QImage& image = m_image.image();
     // The image laid over the colour once, opaque, for as long as neither
@@ -55,15 +54,16 @@ void FormCanvas::paintEvent(QPaintEvent* event)
         composer.end();
         m_composedKey = image.cacheKey();
         m_composedBackdrop = backdrop;
+        m_form.damageBackground();
     }
     const QRect covered(QPoint(0, 0), m_image.size());
     QPainter painter(this);
-    m_form.paintSurface(painter, event->region(), [&](const QRect& area) {
+    m_form.paintSurface(painter, event->region(), [&](QPainter& on, const QRect& area) {
         if (!covered.contains(area))
-            painter.fillRect(area, backdrop);
+            on.fillRect(area, backdrop);
         // Placed whole, so each device pixel shows the same pixel of the
         // image whichever area repaints it.
-        painter.drawImage(QPointF(0, 0), m_composed);
+        on.drawImage(QPointF(0, 0), m_composed);
     });
 }
 
@@ -123,6 +123,11 @@ bool FormWindow::event(QEvent* event)
     const bool handled = QMainWindow::event(event);
     switch (event->type()) {
     case QEvent::Show:
+        // The screen it shows on is known now: the background image is drawn
+        // at its scale, from here on followed by the screen changes below
+        // (and not looked at again on every paint).
+        m_canvas->image().setPixelRatio(m_canvas->devicePixelRatioF());
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::WindowStateChange:
         // A window manager adds its frame after the window is mapped.

@@ -36,7 +36,7 @@ namespace {
         void paintEvent(QPaintEvent* event) override
         {
             QPainter painter(this);
-            m_frame.paintSurface(painter, event->region(), [&](const QRect&) { paintBox(painter); });
+            m_frame.paintSurface(painter, event->region(), [&](QPainter& on, const QRect&) { paintBox(on); });
         }
 
         void mousePressEvent(QMouseEvent* event) override

@@ -43,10 +43,10 @@ template <typename Value> void Line::change(Value& member, Value value)
     // Where it was shown and where it will be: a line set end by end is
     // repainted at each step's place, which is simpler than gathering the
     // steps and costs about as much.
-    m_container.damage(area());
+    m_container.damageLines(area());
     member = value;
     placed();
-    m_container.damage(area());
+    m_container.damageLines(area());
 }
 
 void Line::setX1(float value) { change(m_x1, value); }
@@ -66,7 +66,7 @@ void Line::setEnds(float x1, float y1, float x2, float y2)
     m_y2 = y2;
     placed();
     if (m_visible)
-        m_container.damage(was | m_area);
+        m_container.damageLines(was | m_area);
 }
 
 void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
