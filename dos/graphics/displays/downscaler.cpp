@@ -40,6 +40,8 @@ Downscaler::Downscaler(Size source, Size target)
     , m_target(target)
     , m_across(axis(source.width, target.width))
     , m_down(axis(source.height, target.height))
+    , m_across_single(std::all_of(
+          m_across.from.begin(), m_across.from.end(), [](Span span) { return span.right - span.left == 1; }))
 {
 }
 
@@ -109,7 +111,7 @@ namespace {
     }
 
     // Whether the `length` bytes from `at` all hold `colour`, eight at a time.
-    bool all_of(std::uint8_t const* at, int length, std::uint8_t colour)
+    [[gnu::always_inline]] inline bool all_of(std::uint8_t const* at, int length, std::uint8_t colour)
     {
         if (length <= 2)
             return at[0] == colour && at[length - 1] == colour;
@@ -163,6 +165,14 @@ void Downscaler::scale(Surface const& surface, PixelRect rect, std::vector<std::
                     folded[sx] = folded[sx] == other[sx] ? folded[sx] : mixed;
             }
             line = folded;
+        } else if (m_across_single) {
+            // Made larger across from one source row: each pixel is the one
+            // under its centre.
+            for (int x = rect.left; x < end; ++x) {
+                std::uint8_t const colour = line[from[static_cast<std::size_t>(x)].left];
+                *at++ = colour < 16 ? colour : pixel(surface, x, y);
+            }
+            continue;
         }
         for (int x = rect.left; x < end;) {
             // (a colour number above 15 is left to pixel(), as it reads it)

@@ -44,6 +44,7 @@ private:
     Size m_target;
     Axis m_across;
     Axis m_down;
+    bool m_across_single = false; // each pixel across from one source pixel
     mutable std::vector<std::uint8_t> m_folded; // scale()'s room for a row
 };
 
