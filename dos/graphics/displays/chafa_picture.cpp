@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -145,6 +146,12 @@ namespace {
 
     constexpr int cell_width = CHAFA_SYMBOL_WIDTH_PIXELS;
     constexpr int cell_height = CHAFA_SYMBOL_HEIGHT_PIXELS;
+    // Block symbols: the parts of a cell, twice as many down as across, as
+    // a cell is about twice as high as wide (the box keeps the picture's
+    // proportions in such cells): a line along a cell's side weighs as much
+    // of it as it covers.
+    constexpr int part_columns = 8;
+    constexpr int part_rows = 16;
 
     // One length split into `from_units` and into `to_units` equal parts:
     // the parts [first, last) of the second that overlap the parts [from, to)
@@ -164,7 +171,8 @@ namespace {
 void ChafaPicture::prepare_scale(Surface const& surface)
 {
     Size const source { surface.width(), surface.height() };
-    Size const target { m_cells.width * cell_width, m_cells.height * cell_height };
+    Size const target = own_blocks() ? Size { m_cells.width * part_columns, m_cells.height * part_rows }
+                                     : Size { m_cells.width * cell_width, m_cells.height * cell_height };
     if (m_scaler.source() != source || m_scaler.target() != target)
         m_scaler = Downscaler(source, target);
 }
@@ -305,124 +313,78 @@ namespace {
         return part(in) + part(out);
     }
 
-    // How much of the pixel [p, p + 1) falls into each of eight equal
-    // parts of [first, last), in units of 1/8 pixel: 8 in all.
-    void bin_weights(int p, int first, int last, std::array<int, 8>& weights)
-    {
-        int const length = last - first; // part k spans [8·first + k·length, … + length)
-        long long const start = 8LL * p, end = start + 8;
-        for (int k = 0; k < 8; ++k) {
-            long long const from = 8LL * first + static_cast<long long>(k) * length;
-            weights[static_cast<std::size_t>(k)]
-                = static_cast<int>(std::max(0LL, std::min(end, from + length) - std::max(start, from)));
-        }
-    }
-
 }
 
-ChafaPicture::Axis const& ChafaPicture::axis(int length)
+Cell ChafaPicture::block_cell(std::uint8_t const* parts, std::size_t stride)
 {
-    // Cells come in one or two lengths: their tables are made once.
-    if (static_cast<std::size_t>(length) >= m_axes.size())
-        m_axes.resize(static_cast<std::size_t>(length) + 1);
-    Axis& axis = m_axes[static_cast<std::size_t>(length)];
-    if (axis.parts.empty()) {
-        auto const n = static_cast<std::size_t>(length);
-        axis.parts.resize(n);
-        axis.first.assign(n, 0);
-        axis.last.assign(n, 0);
-        axis.half.resize(n);
-        for (int p = 0; p < length; ++p) {
-            auto const i = static_cast<std::size_t>(p);
-            bin_weights(p, 0, length, axis.parts[i]);
-            int first = 0;
-            while (first < 8 && axis.parts[i][static_cast<std::size_t>(first)] == 0)
-                ++first;
-            int last = 8;
-            while (last > first && axis.parts[i][static_cast<std::size_t>(last - 1)] == 0)
-                --last;
-            axis.first[i] = static_cast<std::uint8_t>(first);
-            axis.last[i] = static_cast<std::uint8_t>(last);
-            axis.half[i] = std::clamp(4 * length - 8 * p, 0, 8);
-            axis.half_total += axis.half[i];
+    // The cell's parts by colour, a row of one colour (most are) at once.
+    std::array<int, 16> counts {};
+    bool one = true;
+    for (std::size_t y = 0; y < part_rows; ++y) {
+        std::uint8_t const* line = parts + y * stride;
+        if (uniform(line, part_columns)) {
+            counts[line[0] & 0x0F] += part_columns;
+            one = one && line[0] == parts[0];
+            continue;
         }
+        one = false;
+        for (std::size_t x = 0; x < part_columns; ++x)
+            ++counts[line[x] & 0x0F];
     }
-    return axis;
-}
-
-Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
-{
-    int const left = column * surface.width() / m_cells.width;
-    int const top = row * surface.height() / m_cells.height;
-    int const right = std::max(left + 1, (column + 1) * surface.width() / m_cells.width);
-    int const bottom = std::max(top + 1, (row + 1) * surface.height() / m_cells.height);
-    CellColours const colours = cell_colours(surface, left, top, right, bottom);
+    if (one)
+        return { U' ', static_cast<std::uint8_t>(parts[0] & 0x0F),
+            static_cast<std::uint8_t>(parts[0] & 0x0F) };
+    // Its two commonest colours, as cell_colours() takes them.
+    CellColours colours;
+    for (std::uint8_t i = 0; i < 16; ++i)
+        if (counts[i] > counts[colours.most])
+            colours.most = i;
+    colours.second = colours.most;
+    for (std::uint8_t i = 0; i < 16; ++i)
+        if (i != colours.most && counts[i] > 0
+            && (colours.second == colours.most || counts[i] > counts[colours.second]))
+            colours.second = i;
     if (colours.most == colours.second)
         return { U' ', colours.most, colours.most };
 
-    // The cell as 8 × 8 parts: how much of each row and each column of
-    // parts, and of each quadrant, the second colour covers, and their
-    // areas, in units of 1/64 pixel.
+    // How many parts of each eighth of the cell down and across, and of
+    // each quadrant, the second colour covers: per row of parts the ones it
+    // covers as bits, eight compared at once.
     std::array<Side, 8> rows {};
     std::array<Side, 8> columns {};
     std::array<Side, 4> quadrants {};
-    int const width = right - left;
-    int const height = bottom - top;
-    axis(std::max(width, height)); // the table grown before either is held
-    Axis const& across = axis(width);
-    Axis const& down = axis(height);
-    // The shares of the cell's pixels in its left half, in 1/8 pixel.
-    long long const west_area = across.half_total;
-    long long const east_area = 8LL * width - west_area;
-    m_column_ink.assign(static_cast<std::size_t>(width), 0);
-    long long* const column_ink = m_column_ink.data();
-    int const* const west = across.half.data();
-    std::uint8_t const second = colours.second;
-    for (int y = top; y < bottom; ++y) {
-        std::uint8_t const* line = surface.row(y) + left;
-        long long inked = 0, west_ink = 0;
-        if (uniform(line, width)) {
-            if ((line[0] & 0x0F) == second) {
-                inked = width;
-                west_ink = west_area;
-                for (int x = 0; x < width; ++x)
-                    ++column_ink[x];
-            }
-        } else {
-            for (int x = 0; x < width; ++x) {
-                int const ink = (line[x] & 0x0F) == second ? 1 : 0;
-                inked += ink;
-                west_ink += ink * west[x];
-                column_ink[x] += ink;
-            }
-        }
-        auto const p = static_cast<std::size_t>(y - top);
-        std::array<int, 8> const& parts = down.parts[p];
-        for (std::size_t k = down.first[p]; k < down.last[p]; ++k) {
-            rows[k].ink += 8 * parts[k] * inked;
-            rows[k].area += 8LL * parts[k] * width;
-        }
-        long long const upper = down.half[p];
-        long long const lower = 8 - upper;
-        long long const east_ink = 8 * inked - west_ink;
-        quadrants[0].ink += upper * west_ink;
-        quadrants[1].ink += upper * east_ink;
-        quadrants[2].ink += lower * west_ink;
-        quadrants[3].ink += lower * east_ink;
-        quadrants[0].area += upper * west_area;
-        quadrants[1].area += upper * east_area;
-        quadrants[2].area += lower * west_area;
-        quadrants[3].area += lower * east_area;
+    std::uint64_t const second = 0x0101010101010101ULL * colours.second;
+    static_assert(part_columns == 8 && part_rows == 16);
+    static_assert(std::endian::native == std::endian::little, "the first part is the lowest byte");
+    std::uint64_t column_counts = 0;
+    for (std::size_t y = 0; y < part_rows; ++y) {
+        std::uint64_t line = 0;
+        std::memcpy(&line, parts + y * stride, sizeof line);
+        // A byte of `differ` is 0 where the part is the second colour: its
+        // top bit is then clear in `nonzero`.
+        std::uint64_t const differ = line ^ second;
+        std::uint64_t const nonzero = ((differ & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | differ;
+        std::uint64_t const same = ~nonzero & 0x8080808080808080ULL;
+        // One bit per part, the first part the lowest bit.
+        auto const bits = static_cast<unsigned>(((same >> 7) * 0x0102040810204080ULL) >> 56);
+        // Each byte one column's count (16 rows at most: a byte holds it).
+        column_counts += same >> 7;
+        // (bits in a nibble, without a call for each)
+        constexpr std::array<int, 16> nibble { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
+        int const west = nibble[bits & 0x0Fu], east = nibble[bits >> 4];
+        rows[y / 2].ink += west + east;
+        std::size_t const half = y >= part_rows / 2 ? 2 : 0;
+        quadrants[half].ink += west;
+        quadrants[half + 1].ink += east;
     }
-    for (int x = 0; x < width; ++x) {
-        auto const p = static_cast<std::size_t>(x);
-        std::array<int, 8> const& parts = across.parts[p];
-        long long const inked = column_ink[x];
-        for (std::size_t k = across.first[p]; k < across.last[p]; ++k) {
-            columns[k].ink += 8 * parts[k] * inked;
-            columns[k].area += 8LL * parts[k] * height;
-        }
-    }
+    for (std::size_t x = 0; x < part_columns; ++x)
+        columns[x].ink = static_cast<long long>((column_counts >> (8 * x)) & 0xFF);
+    for (Side& side : rows)
+        side.area = 2 * part_columns;
+    for (Side& side : columns)
+        side.area = part_rows;
+    for (Side& side : quadrants)
+        side.area = part_columns * part_rows / 4;
 
     Side all;
     for (Side const side : rows) {
@@ -486,32 +448,59 @@ Cell ChafaPicture::block_cell(Surface const& surface, int column, int row)
                        : Cell { symbol, colours.most, colours.second };
 }
 
+void ChafaPicture::convert_blocks(CellGrid& grid, Surface const& surface, int column, int row, int columns)
+{
+    // The one downscaler the pixel pictures use, at a cell's parts: lines
+    // stay whole in symbols too.
+    m_scaler.scale(
+        surface, { column * part_columns, row * part_rows, columns * part_columns, part_rows }, m_indices);
+    auto const stride = static_cast<std::size_t>(columns) * part_columns;
+    for (int c = 0; c < columns; ++c)
+        grid.set(column + c, row,
+            block_cell(m_indices.data() + static_cast<std::size_t>(c) * part_columns, stride));
+}
+
 void ChafaPicture::update_blocks(CellGrid& grid, Surface const& surface, Damage const& damage)
 {
-    // Each cell comes from its own pixels alone: convert exactly the cells
-    // that the damage reaches.
+    // A cell is made from the parts of it that the downscaler makes, and
+    // they may reach a little past the cell's own pixels: convert the cells
+    // the damage reaches in parts, and those it reaches in pixels, which
+    // write_texts() counts on.
+    Damage const reached = m_scaler.reached(damage);
+    m_converted_cells = Damage(m_cells.height, 0);
     m_marks.assign(static_cast<std::size_t>(m_cells.width), 0);
     for (int row = 0; row < m_cells.height; ++row) {
+        bool any = false;
+        auto mark = [&](int first, int last) {
+            for (int c = std::max(0, first); c < std::min(m_cells.width, last); ++c)
+                m_marks[static_cast<std::size_t>(c)] = 1;
+            any = any || first < last;
+        };
+        for (int y = std::max(row * part_rows, reached.top());
+             y < std::min((row + 1) * part_rows, reached.bottom()); ++y)
+            for (graphics::Span const span : reached.spans(y))
+                mark(span.left / part_columns, (span.right + part_columns - 1) / part_columns);
         int const top = row * surface.height() / m_cells.height;
         int const bottom = std::max(top + 1, (row + 1) * surface.height() / m_cells.height);
-        if (bottom <= damage.top() || top >= damage.bottom())
-            continue;
-        bool any = false;
-        for (int y = std::max(top, damage.top()); y < std::min(bottom, damage.bottom()); ++y) {
+        for (int y = std::max(top, damage.top()); y < std::min(bottom, damage.bottom()); ++y)
             for (graphics::Span const span : damage.spans(y)) {
                 auto const [first, last] = overlapping(span.left, span.right, surface.width(), m_cells.width);
-                for (int c = first; c < last; ++c)
-                    m_marks[static_cast<std::size_t>(c)] = 1;
-                any = any || first < last;
+                mark(first, last);
             }
-        }
         if (!any)
             continue;
-        for (int column = 0; column < m_cells.width; ++column) {
-            if (!m_marks[static_cast<std::size_t>(column)])
+        // Each run of marked cells scaled at once.
+        for (int column = 0; column < m_cells.width;) {
+            if (!m_marks[static_cast<std::size_t>(column)]) {
+                ++column;
                 continue;
-            m_marks[static_cast<std::size_t>(column)] = 0;
-            grid.set(column, row, block_cell(surface, column, row));
+            }
+            int end = column;
+            while (end < m_cells.width && m_marks[static_cast<std::size_t>(end)])
+                m_marks[static_cast<std::size_t>(end++)] = 0;
+            convert_blocks(grid, surface, column, row, end - column);
+            m_converted_cells.add(row, column, end);
+            column = end;
         }
     }
 }
@@ -522,15 +511,16 @@ CellGrid ChafaPicture::symbols(Surface const& surface)
     if (surface.width() <= 0 || surface.height() <= 0)
         return grid;
     m_source = { surface.width(), surface.height() };
+    prepare_scale(surface);
     if (own_blocks()) {
         for (int row = 0; row < m_cells.height; ++row)
-            for (int column = 0; column < m_cells.width; ++column)
-                grid.set(column, row, block_cell(surface, column, row));
+            convert_blocks(grid, surface, 0, row, m_cells.width);
+        m_converted_cells = Damage(m_cells.height, 0);
+        m_converted_cells.add_all(m_cells.width);
         return grid;
     }
     if (!m_canvas)
         return grid;
-    prepare_scale(surface);
     convert_cells(grid, surface, 0, 0, m_cells.width, m_cells.height);
     return grid;
 }

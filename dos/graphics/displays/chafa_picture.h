@@ -31,6 +31,9 @@ public:
     // `grid` holds the cells of the picture before it (from symbols() or
     // this); the result equals symbols(surface).
     void update_symbols(CellGrid& grid, Surface const& surface, Damage const& damage);
+    // Block symbols: the cells the last conversion made afresh (rows of
+    // cells, spans of columns); the others were left as they stood.
+    Damage const& converted_cells() const { return m_converted_cells; }
 
     PictureMode mode() const { return m_caps.mode; }
     // Block symbols chosen by the clock itself (else chafa chooses from a
@@ -42,19 +45,10 @@ private:
     void scale_cells(Surface const&, int column, int row, int columns, int rows);
     ChafaCanvas* canvas_for(int columns, int rows);
     void convert_cells(CellGrid&, Surface const&, int column, int row, int columns, int rows);
-    // Unicode: one cell from its own pixels, a block symbol by table.
-    Cell block_cell(Surface const&, int column, int row);
-    // A cell's length split into eighths, for each pixel along it: how much
-    // of the pixel falls into each eighth (in 1/8 pixel; nonzero only in
-    // [first, last)) and into the first half.
-    struct Axis {
-        std::vector<std::array<int, 8>> parts;
-        std::vector<std::uint8_t> first;
-        std::vector<std::uint8_t> last;
-        std::vector<int> half;
-        long long half_total = 0;
-    };
-    Axis const& axis(int length);
+    // Unicode: a row of cells made by the downscaler at 8 × 16 parts a
+    // cell, each a block symbol chosen from its parts by table.
+    void convert_blocks(CellGrid&, Surface const&, int column, int row, int columns);
+    static Cell block_cell(std::uint8_t const* parts, std::size_t stride);
     void update_blocks(CellGrid&, Surface const&, Damage const&);
 
     TerminalCapabilities m_caps;
@@ -63,10 +57,10 @@ private:
     Size m_cells;
     Size m_source; // the size of the picture last converted whole
     std::vector<char> m_marks;
-    std::vector<long long> m_column_ink;
-    std::vector<Axis> m_axes; // by cell length, made once each
-    // ASCII: the picture scaled to exactly 8 × 8 pixels a cell, which
-    // chafa then takes 1:1, so any block of cells converts on its own.
+    Damage m_converted_cells;
+    // The picture scaled to a few pixels a cell: block symbols are chosen
+    // from 8 × 16 of them; chafa takes 8 × 8 of them 1:1 for ASCII, so any
+    // block of cells converts on its own.
     Downscaler m_scaler;
     std::vector<std::uint8_t> m_indices;
     std::vector<std::uint8_t> m_scaled; // as RGBA

@@ -64,9 +64,9 @@ std::string SymbolsEncoder::frame(Surface const& surface, Damage const* damage)
             m_next = *m_shown;
         CellGrid& grid = *m_next;
         m_picture.update_symbols(grid, *m_converted, *damage);
-        // Block symbols are chosen for exactly the cells the damage reaches,
-        // so the texts' other cells still hold their characters.
-        write_texts(grid, surface, m_texts, m_picture.own_blocks() ? damage : nullptr);
+        // Block symbols are made again only in some cells: the texts' other
+        // cells still hold their characters.
+        write_texts(grid, surface, m_texts, m_picture.own_blocks() ? &m_picture.converted_cells() : nullptr);
         // Only the rows of cells about the damaged pixel rows can differ.
         int const rows = grid.rows();
         int const first_row = std::max(0, damage->top() * rows / surface.height() - 2);

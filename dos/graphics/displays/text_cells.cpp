@@ -113,24 +113,20 @@ void erase_text_pixels(Surface& target, Surface const& picture, int top, int bot
 
 namespace {
 
-    // Whether the damage reaches cell `column` of the rows [top, bottom): a
-    // span [l, r) of a row there reaches the cells [l·n/width, ⌈r·n/width⌉).
-    bool reaches(Damage const& damage, int top, int bottom, int column, int columns, int width)
+    bool holds(Damage const& cells, int column, int row)
     {
-        for (int y = std::max(top, damage.top()); y < std::min(bottom, damage.bottom()); ++y)
-            for (Span const span : damage.spans(y)) {
-                auto const first = static_cast<long long>(span.left) * columns / width;
-                auto const last = (static_cast<long long>(span.right) * columns + width - 1) / width;
-                if (first <= column && column < last)
-                    return true;
-            }
+        if (row < cells.top() || row >= cells.bottom())
+            return false;
+        for (Span const span : cells.spans(row))
+            if (span.left <= column && column < span.right)
+                return true;
         return false;
     }
 
 }
 
 void write_texts(
-    CellGrid& grid, Surface const& surface, std::vector<PlacedText> const& texts, Damage const* reached)
+    CellGrid& grid, Surface const& surface, std::vector<PlacedText> const& texts, Damage const* cells)
 {
     for (PlacedText const& placed : texts) {
         if (placed.row < 0 || placed.row >= grid.rows())
@@ -141,7 +137,7 @@ void write_texts(
             int const column = placed.column + static_cast<int>(i);
             if (column < 0 || column >= grid.columns())
                 continue;
-            if (reached && !reaches(*reached, top, bottom, column, grid.columns(), surface.width()))
+            if (cells && !holds(*cells, column, placed.row))
                 continue;
             int const left = column * surface.width() / grid.columns();
             int const right = std::max(left + 1, (column + 1) * surface.width() / grid.columns());

@@ -40,10 +40,9 @@ void erase_text_pixels(
     Surface& target, Surface const& picture, int top, int bottom, Damage const* changed = nullptr);
 
 // Writes the placed texts into the grid, each character in the text's
-// colour on the commonest other colour of its cell's pixels. With `reached`,
-// only the cells that damage reaches (the cells its spans' columns fall in,
-// on the rows its pixels do) are written: the others already hold what
-// writing them would give.
-void write_texts(CellGrid&, Surface const&, std::vector<PlacedText> const&, Damage const* reached = nullptr);
+// colour on the commonest other colour of its cell's pixels. With `cells`
+// (a row of it per row of cells, its spans columns), only the cells it
+// holds are written: the others already hold what writing them would give.
+void write_texts(CellGrid&, Surface const&, std::vector<PlacedText> const&, Damage const* cells = nullptr);
 
 }

@@ -149,6 +149,54 @@ void draw_line(Surface& surface, int x0, int y0, int x1, int y1, std::uint8_t co
 
 }
 
+// A hand of one pixel shows in every cell along it: the cells that show its
+// colour are one piece, at every slope and at sizes from the smallest up.
+TEST(ChafaSymbols, AOnePixelLineStaysWhole)
+{
+    for (Size const cells : { Size { 64, 24 }, Size { 133, 50 }, Size { 40, 12 }, Size { 20, 5 } }) {
+        ChafaPicture picture = symbols_picture(true, cells);
+        for (int hand = 0; hand < 24; ++hand) {
+            SCOPED_TRACE(testing::Message() << cells.width << "x" << cells.height << ", hand " << hand);
+            Surface surface(640, 480);
+            double const angle = hand * M_PI / 12 + 0.1;
+            draw_line(surface, 319, 239, 319 + static_cast<int>(std::lround(199 * std::sin(angle))),
+                239 - static_cast<int>(std::lround(199 * std::cos(angle))), 14);
+            CellGrid const grid = picture.symbols(surface);
+            auto shows = [&](int column, int row) {
+                Cell const cell = grid.at(column, row);
+                return cell.background == 14 || (cell.symbol != U' ' && cell.foreground == 14);
+            };
+            // The pieces of cells that show it, 8-connected.
+            std::vector<char> seen(static_cast<std::size_t>(cells.width * cells.height), 0);
+            int pieces = 0;
+            for (int row = 0; row < cells.height; ++row)
+                for (int column = 0; column < cells.width; ++column) {
+                    if (!shows(column, row) || seen[static_cast<std::size_t>(row * cells.width + column)])
+                        continue;
+                    ++pieces;
+                    std::vector<std::pair<int, int>> todo { { column, row } };
+                    seen[static_cast<std::size_t>(row * cells.width + column)] = 1;
+                    while (!todo.empty()) {
+                        auto const [c, r] = todo.back();
+                        todo.pop_back();
+                        for (int dr = -1; dr <= 1; ++dr)
+                            for (int dc = -1; dc <= 1; ++dc) {
+                                int const nc = c + dc, nr = r + dr;
+                                if (nc < 0 || nr < 0 || nc >= cells.width || nr >= cells.height)
+                                    continue;
+                                auto const at = static_cast<std::size_t>(nr * cells.width + nc);
+                                if (!seen[at] && shows(nc, nr)) {
+                                    seen[at] = 1;
+                                    todo.push_back({ nc, nr });
+                                }
+                            }
+                    }
+                }
+            EXPECT_EQ(pieces, 1);
+        }
+    }
+}
+
 TEST(ChafaSymbols, ConvertingOnlyTheChangedCellsGivesTheWholeConversion)
 {
     // Cell boxes that divide the picture evenly, unevenly, coarsely, and
