@@ -26,6 +26,20 @@ namespace {
     // Percent, as sixel colour registers take them.
     int percent(std::uint8_t value) { return (value * 100 + 127) / 255; }
 
+    std::string const& definition(int colour)
+    {
+        static std::array<std::string, 16> const definitions = [] {
+            std::array<std::string, 16> out;
+            for (std::size_t c = 0; c < out.size(); ++c) {
+                Rgb const rgb = default_palette[c];
+                out[c] = "#" + std::to_string(c) + ";2;" + std::to_string(percent(rgb.r)) + ";"
+                    + std::to_string(percent(rgb.g)) + ";" + std::to_string(percent(rgb.b));
+            }
+            return out;
+        }();
+        return definitions[static_cast<std::size_t>(colour)];
+    }
+
     void append_run(std::string& out, char sixel, int count)
     {
         if (count > 3) {
@@ -45,6 +59,84 @@ namespace {
 
 }
 
+void SixelPicture::append_image(
+    std::string& out, Surface const& surface, PixelRect rect, Damage const& reached)
+{
+    Downscaler const& scale = scaler(surface);
+    auto const w = static_cast<std::size_t>(rect.width);
+    int const right = rect.left + rect.width;
+    // Which colours the image sets: only those get a register.
+    std::uint16_t used = 0;
+    auto for_each_span = [&](int y, auto&& each) {
+        for (Span const span : reached.spans(y)) {
+            int const left = std::max(span.left, rect.left), end = std::min(span.right, right);
+            if (left < end) {
+                scale.scale(surface, { left, y, end - left, 1 }, m_pixels);
+                each(left - rect.left, m_pixels);
+            }
+        }
+    };
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
+        for_each_span(y, [&](int, std::vector<std::uint8_t> const& pixels) {
+            for (std::uint8_t const p : pixels)
+                used |= static_cast<std::uint16_t>(1u << p);
+        });
+    if (!used)
+        return;
+
+    // Pixels no colour sets stay as they are (P2 = 1).
+    out += cursor_to(
+        m_box.column + rect.left / m_cell_pixels.width, m_box.row + rect.top / m_cell_pixels.height);
+    out += "\x1bP0;1;0q\"1;1;" + std::to_string(rect.width) + ";" + std::to_string(rect.height);
+    for (int c = 0; c < 16; ++c)
+        if (used & (1u << c))
+            out += definition(c);
+    // Each row of sixels in one pass over its spans: the six bits of every
+    // colour at every column, each colour written from its first column
+    // set to its last.
+    m_bits.assign(16 * w, 0);
+    for (int row = rect.top; row < rect.top + rect.height; row += 6) {
+        std::array<int, 16> first, last;
+        first.fill(rect.width);
+        last.fill(0);
+        int const rows = std::min(6, rect.top + rect.height - row);
+        for (int j = 0; j < rows; ++j)
+            for_each_span(row + j, [&](int at, std::vector<std::uint8_t> const& pixels) {
+                for (std::size_t i = 0; i < pixels.size(); ++i) {
+                    std::uint8_t const c = pixels[i];
+                    int const x = at + static_cast<int>(i);
+                    m_bits[c * w + static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1u << j);
+                    first[c] = std::min(first[c], x);
+                    last[c] = std::max(last[c], x + 1);
+                }
+            });
+        bool first_colour = true;
+        for (int c = 0; c < 16; ++c) {
+            auto const ci = static_cast<std::size_t>(c);
+            if (first[ci] >= last[ci])
+                continue;
+            std::uint8_t* bits = m_bits.data() + ci * w;
+            if (!first_colour)
+                out += '$';
+            first_colour = false;
+            out += '#';
+            out += std::to_string(c);
+            append_run(out, '?', first[ci]);
+            for (int x = first[ci]; x < last[ci];) {
+                int run = 1;
+                while (x + run < last[ci] && bits[x + run] == bits[x])
+                    ++run;
+                append_run(out, static_cast<char>('?' + bits[x]), run);
+                x += run;
+            }
+            std::fill(bits + first[ci], bits + last[ci], 0);
+        }
+        if (row + 6 < rect.top + rect.height)
+            out += '-';
+    }
+    out += "\x1b\\";
+}
+
 std::string SixelPicture::image(Surface const& surface, PixelRect cells)
 {
     if (!usable(m_box, m_cell_pixels, surface))
@@ -55,70 +147,13 @@ std::string SixelPicture::image(Surface const& surface, PixelRect cells)
     cells.height = std::clamp(cells.height, 0, m_box.rows - cells.top);
     if (cells.width == 0 || cells.height == 0)
         return {};
-    int const width = cells.width * m_cell_pixels.width;
-    int const height = cells.height * m_cell_pixels.height;
-    scaler(surface).scale(surface,
-        { cells.left * m_cell_pixels.width, cells.top * m_cell_pixels.height, width, height }, m_pixels);
-
-    std::uint16_t used = 0;
-    for (std::uint8_t const p : m_pixels)
-        used |= static_cast<std::uint16_t>(1u << p);
-    // Pixels no colour sets stay as they are (P2 = 1): the last row of
-    // sixels, which may reach past the image, leaves the cells below alone.
-    std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
-    for (int c = 0; c < 16; ++c) {
-        if (!(used & (1u << c)))
-            continue;
-        Rgb const rgb = default_palette[static_cast<std::size_t>(c)];
-        out += "#" + std::to_string(c) + ";2;" + std::to_string(percent(rgb.r)) + ";"
-            + std::to_string(percent(rgb.g)) + ";" + std::to_string(percent(rgb.b));
-    }
-    // Each row of sixels in one pass over its pixels: the six bits of every
-    // colour at every column.
-    auto const w = static_cast<std::size_t>(width);
-    m_bits.resize(16 * w);
-    for (int row = 0; row < height; row += 6) {
-        int const rows = std::min(6, height - row);
-        std::fill(m_bits.begin(), m_bits.end(), 0);
-        std::array<int, 16> ends {}; // one past the last column each colour sets
-        std::uint16_t present = 0;
-        for (int j = 0; j < rows; ++j) {
-            std::uint8_t const* line = m_pixels.data() + static_cast<std::size_t>(row + j) * w;
-            for (std::size_t x = 0; x < w; ++x)
-                m_bits[line[x] * w + x] |= static_cast<std::uint8_t>(1u << j);
-        }
-        for (int c = 0; c < 16; ++c) {
-            std::uint8_t const* bits = m_bits.data() + static_cast<std::size_t>(c) * w;
-            int end = width;
-            while (end > 0 && bits[end - 1] == 0)
-                --end;
-            ends[static_cast<std::size_t>(c)] = end;
-            if (end > 0)
-                present |= static_cast<std::uint16_t>(1u << c);
-        }
-        bool first_colour = true;
-        for (int c = 0; c < 16; ++c) {
-            if (!(present & (1u << c)))
-                continue;
-            std::uint8_t const* bits = m_bits.data() + static_cast<std::size_t>(c) * w;
-            if (!first_colour)
-                out += '$';
-            first_colour = false;
-            out += '#';
-            out += std::to_string(c);
-            int const end = ends[static_cast<std::size_t>(c)];
-            for (int x = 0; x < end;) {
-                int run = 1;
-                while (x + run < end && bits[x + run] == bits[x])
-                    ++run;
-                append_run(out, static_cast<char>('?' + bits[x]), run);
-                x += run;
-            }
-        }
-        if (row + 6 < height)
-            out += '-';
-    }
-    out += "\x1b\\";
+    int const cw = m_cell_pixels.width, ch = m_cell_pixels.height;
+    PixelRect const rect { cells.left * cw, cells.top * ch, cells.width * cw, cells.height * ch };
+    Damage all(m_box.rows * ch, 0);
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
+        all.add(y, rect.left, rect.left + rect.width);
+    std::string out;
+    append_image(out, surface, rect, all);
     return out;
 }
 
@@ -133,9 +168,35 @@ std::vector<PixelRect> SixelPicture::changed(Surface const& surface, Damage cons
     for (int y = reached.top(); y < reached.bottom(); ++y)
         for (Span const span : reached.spans(y))
             cells.add(y / ch, span.left / cw, (span.right + cw - 1) / cw);
-    // An image of its own costs about its header and colours: some cells.
     constexpr long overhead = 6;
     return damage_rects(cells, overhead);
+}
+
+namespace {
+
+    // An image of its own costs a terminal about as much as composing this
+    // many pixels more, and its header some bytes.
+    constexpr long image_overhead = 2000;
+
+}
+
+std::vector<PixelRect> SixelPicture::images(Surface const& surface, Damage const& damage)
+{
+    if (!usable(m_box, m_cell_pixels, surface))
+        return {};
+    return images_of(scaler(surface).reached(damage));
+}
+
+std::vector<PixelRect> SixelPicture::images_of(Damage const& reached) const
+{
+    std::vector<PixelRect> rects = damage_rects(reached, image_overhead);
+    // An image starts at a cell's top-left corner, where the cursor stands.
+    int const cw = m_cell_pixels.width, ch = m_cell_pixels.height;
+    for (PixelRect& r : rects) {
+        int const left = r.left - r.left % cw, top = r.top - r.top % ch;
+        r = { left, top, r.left + r.width - left, r.top + r.height - top };
+    }
+    return rects;
 }
 
 std::string SixelPicture::frame(Surface const& surface, Damage const* damage)
@@ -143,8 +204,10 @@ std::string SixelPicture::frame(Surface const& surface, Damage const* damage)
     if (!damage)
         return cursor_to(m_box.column, m_box.row) + image(surface, { 0, 0, m_box.columns, m_box.rows });
     std::string out;
-    for (PixelRect const& cells : changed(surface, *damage))
-        out += cursor_to(m_box.column + cells.left, m_box.row + cells.top) + image(surface, cells);
+    Damage const reached
+        = usable(m_box, m_cell_pixels, surface) ? scaler(surface).reached(*damage) : Damage {};
+    for (PixelRect const& rect : images(surface, *damage))
+        append_image(out, surface, rect, reached);
     return out;
 }
 

@@ -10,25 +10,37 @@
 namespace graphics::displays {
 
 // The picture as sixel images in its 16 palette colours, made at the size in
-// pixels of its box of cells, so that no terminal scales it. A change costs
-// the rectangles of cells it reaches, each sent as an image of its own.
+// pixels of its box of cells, so that no terminal scales it. A change sends
+// only the pixels its damage reaches, over a few tight rectangles; every
+// other pixel of an image is left unset, so the terminal keeps what it
+// shows there.
 class SixelPicture final : public Encoder {
 public:
     void set_geometry(CellBox box, Size cell_pixels) override;
     std::string frame(Surface const&, Damage const* damage) override;
 
-    // The rectangle of the box's cells as one image, to print with the
-    // cursor at its top-left cell.
+    // The rectangle of the box's cells as one image, every pixel set, to
+    // print with the cursor at its top-left cell.
     std::string image(Surface const&, PixelRect cells);
 
     // The rectangles of the box's cells (left, top, columns, rows) that the
-    // damage reaches, as frame() sends them.
+    // damage reaches.
     std::vector<PixelRect> changed(Surface const&, Damage const&);
+
+    // The rectangles of the box's pixels (from the top-left of a cell to the
+    // last pixel reached) that frame() sends for the damage, each as an
+    // image of its own.
+    std::vector<PixelRect> images(Surface const&, Damage const&);
 
     // The picture at the box's size, as frame() makes it.
     Downscaler const& scaler(Surface const&);
 
 private:
+    // Appends the image of `rect` (pixels of the box, from a cell's corner)
+    // that sets the pixels of `reached` within it.
+    void append_image(std::string& out, Surface const&, PixelRect rect, Damage const& reached);
+    std::vector<PixelRect> images_of(Damage const& reached) const;
+
     CellBox m_box;
     Size m_cell_pixels;
     Downscaler m_scaler;

@@ -42,26 +42,6 @@ std::string name_of(Case const& c)
     return describe(c.mode) + "_" + std::to_string(c.columns) + "x" + std::to_string(c.rows);
 }
 
-// Paints the sixel images of `output` onto the box's pixels: each one
-// follows the cursor move that places it.
-bool apply_sixel_output(std::string const& output, Surface& shown, CellBox box, Size cell)
-{
-    for (std::size_t at = 0; (at = output.find("\x1bP", at)) != std::string::npos;) {
-        std::size_t const end = output.find("\x1b\\", at);
-        std::size_t const move = output.rfind("\x1b[", at);
-        if (end == std::string::npos || move == std::string::npos)
-            return false;
-        int row = 0, column = 0;
-        if (std::sscanf(output.c_str() + move, "\x1b[%d;%dH", &row, &column) != 2)
-            return false;
-        if (!apply_sixel(output.substr(at, end + 2 - at), shown, (column - 1 - box.column) * cell.width,
-                (row - 1 - box.row) * cell.height))
-            return false;
-        at = end + 2;
-    }
-    return true;
-}
-
 // Ink within `reach` pixels of a point of the picture shown.
 bool inked_near(Surface const& s, double x, double y, int reach = 1)
 {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -157,6 +158,11 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
     std::size_t at = image.find('q');
     if (at == std::string::npos)
         return false;
+    // P2 = 1 leaves the pixels no sixel sets alone; otherwise the image's
+    // raster is filled with the background first.
+    int parameters[3] = { 0, 0, 0 };
+    std::sscanf(image.c_str() + 2, "%d;%d;%d", &parameters[0], &parameters[1], &parameters[2]);
+    bool const transparent = parameters[1] == 1;
     ++at;
     auto number = [&]() {
         int n = 0;
@@ -170,11 +176,16 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
         char const c = image[at];
         if (c == '"') { // raster attributes
             ++at;
+            int raster[4] = { 0, 0, 0, 0 };
             for (int i = 0; i < 4; ++i) {
-                number();
+                raster[i] = number();
                 if (at < image.size() && image[at] == ';')
                     ++at;
             }
+            if (!transparent)
+                for (int y = 0; y < raster[3]; ++y)
+                    for (int x = 0; x < raster[2]; ++x)
+                        picture.set(left + x, top + y, 0);
         } else if (c == '#') {
             ++at;
             int const n = number();
@@ -216,6 +227,25 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
                     if ((sixel - '?') & (1 << bit))
                         picture.set(left + x, top + band + bit, static_cast<std::uint8_t>(colour));
         }
+    }
+    return true;
+}
+
+bool apply_sixel_output(std::string const& output, Surface& picture, graphics::displays::CellBox box,
+    graphics::displays::Size cell)
+{
+    for (std::size_t at = 0; (at = output.find("\x1bP", at)) != std::string::npos;) {
+        std::size_t const end = output.find("\x1b\\", at);
+        std::size_t const move = output.rfind("\x1b[", at);
+        if (end == std::string::npos || move == std::string::npos)
+            return false;
+        int row = 0, column = 0;
+        if (std::sscanf(output.c_str() + move, "\x1b[%d;%dH", &row, &column) != 2)
+            return false;
+        if (!apply_sixel(output.substr(at, end + 2 - at), picture, (column - 1 - box.column) * cell.width,
+                (row - 1 - box.row) * cell.height))
+            return false;
+        at = end + 2;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downscaler.h"
+#include "layout.h"
 
 #include "graphics/surface.h"
 
@@ -23,9 +24,15 @@ long kitty_key(KittyCommand const&, char const* key);
 bool apply_kitty(KittyCommand const&, graphics::Surface& picture);
 
 // Paints one sixel image onto `picture` with its top-left at (left, top);
-// pixels no colour sets are left alone. False when it is malformed or its
+// pixels no colour sets are left alone with a transparent background (P2 =
+// 1), and black within the raster size otherwise. False when it is malformed or its
 // colour registers are not palette colours.
 bool apply_sixel(std::string const& image, graphics::Surface& picture, int left, int top);
+// Paints the sixel images of a terminal's output onto the pixels of `box`
+// (cells of `cell` pixels): each one where the cursor move before it
+// places it.
+bool apply_sixel_output(std::string const& output, graphics::Surface& picture,
+    graphics::displays::CellBox box, graphics::displays::Size cell);
 
 // The picture at the size the pixel encoders make it, by their downscaler.
 graphics::Surface scaled(graphics::displays::Downscaler const&, graphics::Surface const&);

@@ -266,9 +266,9 @@ TEST(KittyImage, BandsAreAsWideAsTheirChanges)
     EXPECT_TRUE(kitty.changed(surface, surface.damage()).empty());
 }
 
-TEST(SixelPicture, TheWholeImageAndTheChangedCellsShowTheScaledPicture)
+TEST(SixelPicture, AnEditSetsTheChangedPixelsAndLeavesTheRestAlone)
 {
-    for (CellBox const box : { CellBox { 8, 0, 64, 23 }, CellBox { 0, 0, 32, 15 }, CellBox { 1, 0, 7, 4 } }) {
+    for (CellBox const box : { CellBox { 8, 0, 64, 23 }, CellBox { 0, 0, 32, 15 }, CellBox { 1, 2, 7, 4 } }) {
         SCOPED_TRACE(testing::Message() << box.columns << "x" << box.rows);
         Size const cell { 10, 20 };
         SixelPicture sixel;
@@ -276,51 +276,58 @@ TEST(SixelPicture, TheWholeImageAndTheChangedCellsShowTheScaledPicture)
         Surface surface = picture_with_lines(2);
         Size const size { box.columns * cell.width, box.rows * cell.height };
         Surface shown(size.width, size.height);
-        ASSERT_TRUE(apply_sixel(sixel.image(surface, { 0, 0, box.columns, box.rows }), shown, 0, 0));
-        EXPECT_EQ(shown, scaled(sixel.scaler(surface), surface));
+        ASSERT_TRUE(apply_sixel_output(sixel.frame(surface, nullptr), shown, box, cell));
+        Surface const before = scaled(sixel.scaler(surface), surface);
+        EXPECT_EQ(shown, before);
 
-        // Only the rectangles of cells that changed, each painted where it
-        // stands and nothing outside it.
+        // Other hands, the circle recoloured.
         surface.clear_damage();
         Surface const next = picture_with_lines(3);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                surface.set(x, y, next.at(x, y));
-        auto const rects = sixel.changed(surface, surface.damage());
-        ASSERT_FALSE(rects.empty());
-        for (PixelRect const& cells : rects) {
-            Surface painted = shown;
-            ASSERT_TRUE(apply_sixel(
-                sixel.image(surface, cells), painted, cells.left * cell.width, cells.top * cell.height));
-            for (int y = 0; y < size.height; ++y)
-                for (int x = 0; x < size.width; ++x) {
-                    bool const inside = x >= cells.left * cell.width
-                        && x < (cells.left + cells.width) * cell.width && y >= cells.top * cell.height
-                        && y < (cells.top + cells.height) * cell.height;
-                    if (!inside) {
-                        ASSERT_EQ(painted.at(x, y), shown.at(x, y)) << x << "," << y;
-                    }
-                }
-            shown = painted;
-        }
-        EXPECT_EQ(shown, scaled(sixel.scaler(surface), surface));
+                surface.set(x, y, next.at(x, y) == 9 ? 14 : next.at(x, y));
+        std::string const edit = sixel.frame(surface, &surface.damage());
+        ASSERT_TRUE(apply_sixel_output(edit, shown, box, cell));
+        Surface const after = scaled(sixel.scaler(surface), surface);
+        EXPECT_EQ(shown, after);
+
+        // Painted over two pictures of one colour each, the pixels the edit
+        // sets come out alike in both: every pixel that changed, and none
+        // that the damage does not reach.
+        Surface black(size.width, size.height), white(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                white.set(x, y, 15);
+        ASSERT_TRUE(apply_sixel_output(edit, black, box, cell));
+        ASSERT_TRUE(apply_sixel_output(edit, white, box, cell));
+        Damage const reached = sixel.scaler(surface).reached(surface.damage());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                bool const set = black.at(x, y) == white.at(x, y);
+                bool reaches = false;
+                for (Span const span : reached.spans(y))
+                    reaches = reaches || (x >= span.left && x < span.right);
+                ASSERT_TRUE(set || before.at(x, y) == after.at(x, y)) << x << "," << y;
+                ASSERT_TRUE(reaches || !set) << x << "," << y;
+            }
     }
 }
 
-TEST(SixelPicture, AChangeSendsOnlyTheCellsItReaches)
+TEST(SixelPicture, EachImageStartsAtACellAndEndsAtItsLastChange)
 {
     SixelPicture sixel;
     sixel.set_geometry({ 8, 0, 64, 24 }, { 10, 20 }); // the picture's own size
     Surface surface(640, 480);
     surface.clear_damage();
-    surface.set(5, 0, 3); // cell 0, 0
+    surface.set(5, 1, 3); // cell 0, 0
     surface.set(15, 19, 3); // cell 1, 0
-    surface.set(600, 470, 3); // cell 60, 23
-    EXPECT_EQ(sixel.changed(surface, surface.damage()),
-        (std::vector<PixelRect> { { 0, 0, 2, 1 }, { 60, 23, 1, 1 } }));
+    surface.set(603, 470, 3); // cell 60, 23
+    EXPECT_EQ(sixel.images(surface, surface.damage()),
+        (std::vector<PixelRect> { { 0, 0, 6, 2 }, { 10, 0, 6, 20 }, { 600, 460, 4, 11 } }));
     std::string const out = sixel.frame(surface, &surface.damage());
-    EXPECT_TRUE(out.starts_with("\x1b[1;9H\x1bP")) << out.substr(0, 12);
-    EXPECT_NE(out.find("\x1b[24;69H\x1bP"), std::string::npos);
+    EXPECT_TRUE(out.starts_with("\x1b[1;9H\x1bP0;1;0q\"1;1;6;2")) << out.substr(0, 24);
+    EXPECT_NE(out.find("\x1b[1;10H\x1bP0;1;0q\"1;1;6;20"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[24;69H\x1bP0;1;0q\"1;1;4;11"), std::string::npos);
     surface.clear_damage();
     EXPECT_EQ(sixel.frame(surface, &surface.damage()), "");
 }
