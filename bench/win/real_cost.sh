@@ -5,6 +5,7 @@
 #
 #   bench/win/real_cost.sh [--seconds N] [--runs N] [--scales "1 2"] [--starts N]
 #                          [--callgrind-seconds N] [--build DIR] [--clock PATH]
+#                          [--first-frame-only]
 #
 #   --seconds N            length of each measured run (default 60)
 #   --runs N               runs per scale; medians with min and max (default 3)
@@ -14,12 +15,14 @@
 #   --callgrind-seconds N  how long each mode runs under callgrind for its
 #                          instructions per tick; 0 leaves it out (default 20)
 #   --build DIR            the build tree (default build); --clock another program
+#   --first-frame-only     only the first painted frame, no runs of ticks
 #
 # Pairs: the clock in "Elegent" and "Normal" (F2) against `xclock -update 1`,
 # its digital mode (F4) against `xclock -digital -update 1`. In the same run,
 # the floor (win_clock_floor): a bare Qt widget painting the same lines and
 # text once a second, analog and digital, what Qt itself costs. Per tick = per
-# second: every one of them ticks once a second. CPU is read from the
+# second: every one of them ticks once a second. The first painted frame is
+# taken of the clock, xclock and the floor in turn. CPU is read from the
 # processes' own CPU clocks (peer-usage), the program's and its X server's.
 # The clock runs without the right to set the clock and with no system bus.
 set -euo pipefail
@@ -29,6 +32,7 @@ runs=3
 scales="1 2"
 starts=18
 cg_seconds=20
+first_frame_only=false
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../../build
 clock=""
@@ -41,7 +45,8 @@ while [[ $# -gt 0 ]]; do
     --callgrind-seconds) cg_seconds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --clock) clock=$2; shift 2 ;;
-    -h | --help) sed -n '2,22p' "$0"; exit 0 ;;
+    --first-frame-only) first_frame_only=true; shift ;;
+    -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
     *) echo "real_cost.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -60,6 +65,7 @@ first_frame=$build/bench/peers/peer-first-frame
 for program in "$clock" "$floor" "$usage" "$first_frame"; do
     [[ -x $program ]] || { echo "real_cost.sh: $program is missing (build the tree)" >&2; exit 2; }
 done
+$first_frame_only && cg_seconds=0
 tools=(Xvfb xclock xdotool setpriv)
 ((cg_seconds > 0)) && tools+=(valgrind callgrind_control)
 for tool in "${tools[@]}"; do
@@ -171,10 +177,11 @@ names=(clock-win clock-win-normal clock-win-digital xclock xclock-digital floor 
 declare -A results
 cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "The window clock's real cost, $(date -u '+%Y-%m-%d %H:%M UTC'), $cpu_model, $(nproc) cores, Linux $(uname -r)"
-echo "Each program on an Xvfb of its own (1280x1024x24), all at once; $runs runs of $seconds s per scale."
+$first_frame_only || echo "Each program on an Xvfb of its own (1280x1024x24), all at once; $runs runs of $seconds s per scale."
 echo
 
-for scale in $scales; do
+$first_frame_only && scales_run="" || scales_run=$scales
+for scale in $scales_run; do
     for ((run = 1; run <= runs; run++)); do
         declare -A pid_of=() xpid_of=()
         for name in "${names[@]}"; do
@@ -206,7 +213,7 @@ done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 peer_of() { [[ $1 == *digital ]] && echo xclock-digital || echo xclock; }
-for scale in $scales; do
+for scale in $scales_run; do
     echo "Scale $scale (the clock at QT_SCALE_FACTOR=$scale; xclock's analog window $((164 * scale)) x $((164 * scale)), its digital one as it comes):"
     echo
     printf '| %-17s | %-22s | %-22s | %8s | %-17s |\n' program "own CPU ms/tick" "+X ms/tick" "RSS KiB" "+X / peer"
@@ -230,19 +237,32 @@ for scale in $scales; do
     done
     echo
 done
-echo "Medians of the runs, (min-max); +X: the program's CPU and its own X server's over the same seconds."
-echo "+X / peer: the same run's ratio to xclock (digital: to xclock -digital)."
-echo
+if ! $first_frame_only; then
+    echo "Medians of the runs, (min-max); +X: the program's CPU and its own X server's over the same seconds."
+    echo "+X / peer: the same run's ratio to xclock (digital: to xclock -digital)."
+    echo
+fi
 
-# ----- The first painted frame: the clock and xclock started in turn on one
-# X server, each through peer-first-frame (DAMAGE), one at a time.
+# ----- The first painted frame: the clock, xclock and the floor started in
+# turn on one X server, each through peer-first-frame (DAMAGE), one at a time.
+# Each is started by peer-first-frame itself, with no wrapper of its own in
+# between: the sandbox and the environment are set around peer-first-frame.
+ff_command_of()
+{
+    case $1 in
+    clock-win) echo "$clock" ;;
+    xclock) echo xclock -update 1 -geometry 164x164 ;;
+    floor) echo "$floor" ;;
+    esac
+}
 read -r display xpid < <(xserver)
 kept+=("$xpid")
 declare -A frames draws
 for ((i = 1; i <= starts; i++)); do
-    for name in clock-win xclock; do
+    for name in clock-win xclock floor; do
         # shellcheck disable=SC2046
-        line=$(DISPLAY=:$display "$first_frame" --log "$work/$name.ff.log" -- $(command_of "$name" 1)) \
+        line=$(DISPLAY=:$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 "${sandbox[@]}" \
+            "$first_frame" --log "$work/$name.ff.log" -- $(ff_command_of "$name")) \
             || { echo "real_cost.sh: $name did not start: $(tail -n 3 "$work/$name.ff.log")" >&2; exit 1; }
         [[ -n $(field frame_ms "$line") ]] || { echo "real_cost.sh: no first frame for $name: $line" >&2; exit 1; }
         frames[$name]+="$(field frame_ms "$line") "
@@ -256,11 +276,13 @@ kill "$xpid" 2>/dev/null || true
 kept=()
 echo "First painted frame, $starts interleaved starts each on one Xvfb (launch to the end of the first burst"
 echo "of drawing seen through DAMAGE), median (min-max) ms:"
-for name in clock-win xclock; do
+for name in clock-win xclock floor; do
     echo "- $name: $(tr ' ' '\n' <<<"${frames[$name]}" | grep . | spread) (its first drawing: $(tr ' ' '\n' <<<"${draws[$name]}" | grep . | spread))"
 done
-echo "- ratio of the medians: $(ratio "$(tr ' ' '\n' <<<"${frames[clock-win]}" | grep . | median)" \
-    "$(tr ' ' '\n' <<<"${frames[xclock]}" | grep . | median)")"
+frame_median() { tr ' ' '\n' <<<"${frames[$1]}" | grep . | median; }
+echo "- ratio of the medians: clock / xclock $(ratio "$(frame_median clock-win)" "$(frame_median xclock)"),"\
+    "floor / xclock $(ratio "$(frame_median floor)" "$(frame_median xclock)"),"\
+    "clock / floor $(ratio "$(frame_median clock-win)" "$(frame_median floor)")"
 echo
 
 # ----- Instructions per tick: each mode under callgrind on its own X server,
