@@ -3,7 +3,10 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPaintDevice>
+#include <QPointer>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -40,6 +43,28 @@ void installFontSubstitutes()
 
 namespace {
 
+    // Whether a face is installed. Qt asks fontconfig's whole substitution
+    // each time; a caption asks for its face and every stand-in. The answer
+    // stands until the font database changes.
+    bool installed(const QString& family)
+    {
+        static QHash<QString, bool> known;
+        static QPointer<QGuiApplication> watched;
+        if (watched != qGuiApp) {
+            known.clear();
+            watched = qGuiApp;
+            if (qGuiApp)
+                QObject::connect(
+                    qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { known.clear(); });
+        }
+        const auto found = known.constFind(family);
+        if (found != known.constEnd())
+            return *found;
+        const bool is = QFontDatabase::hasFamily(family);
+        known.insert(family, is);
+        return is;
+    }
+
     // How far the caption's ink reaches, set on one line from the top left.
     QSizeF reach(const QFont& font, const QString& caption, const QPaintDevice* device)
     {
@@ -59,13 +84,13 @@ QFont captionFont(const Font& font, const QString& caption, QSizeF room, const Q
 {
     const QFont designed = toQFont(font);
     const QStringList standIns = QFont::substitutes(font.name);
-    if (caption.isEmpty() || room.width() <= 0 || standIns.isEmpty() || QFontDatabase::hasFamily(font.name))
+    if (caption.isEmpty() || room.width() <= 0 || standIns.isEmpty() || installed(font.name))
         return designed;
 
     QFont best = designed;
     int bestSize = 0;
     for (const QString& family : standIns) {
-        if (!QFontDatabase::hasFamily(family))
+        if (!installed(family))
             continue;
         QFont candidate = designed;
         candidate.setFamily(family);

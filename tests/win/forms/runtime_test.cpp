@@ -6,6 +6,8 @@
 #include "forms/soundtheme.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMessageBox>
@@ -324,6 +326,38 @@ TEST_F(Runtimes, CaptionFontsAreChosenByWhatFits)
 
     // An installed face is shown as designed, fitting or not.
     EXPECT_EQ(captionFont({ QStringLiteral("DejaVu Sans"), 24 }, caption, { 10, 0 }).pixelSize(), 32);
+}
+
+// Whether a face is installed is kept between captions, until the fonts
+// change: a face added while the program runs is shown as designed.
+TEST_F(Runtimes, CaptionFontsFollowFacesAddedLater)
+{
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // DejaVu Sans under a family name of the same length, in both of the
+    // name table's encodings, so that every table keeps its place.
+    const QByteArray installed = "DejaVu Sans";
+    const QByteArray added = "Latecomer X";
+    const auto wide = [](const QByteArray& name) {
+        QByteArray result;
+        for (const char c : name)
+            result.append('\0').append(c);
+        return result;
+    };
+    QByteArray data = file.readAll();
+    data.replace(installed, added).replace(wide(installed), wide(added));
+
+    substituteFace({ QString::fromLatin1(added), { QString::fromLatin1(installed) } });
+    const Font designed { QString::fromLatin1(added), 24 }; // 32 pixels
+    const QString caption = QStringLiteral("Clock");
+    const auto shown = [&] { return captionFont(designed, caption, { 10, 0 }).pixelSize(); };
+    EXPECT_LT(shown(), 32) << "the stand-in, made to fit";
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    ASSERT_NE(id, -1);
+    ASSERT_TRUE(QFontDatabase::families().contains(QString::fromLatin1(added)));
+    EXPECT_EQ(shown(), 32) << "the added face, as designed";
+    QFontDatabase::removeApplicationFont(id);
+    EXPECT_LT(shown(), 32) << "the stand-in again";
 }
 
 TEST_F(Runtimes, ScreenWidthIsInTwips)
