@@ -53,24 +53,26 @@ std::string SymbolsEncoder::frame(Surface const& surface, Damage const* damage)
         for (int y = damage->top(); y < damage->bottom(); ++y)
             for (Span const span : damage->spans(y))
                 m_converted->copy_span(surface, y, span);
-        m_converted->clear_damage();
         // A text's box the damage misses was erased before and holds the
-        // same pixels.
-        erase_text_pixels(*m_converted, surface, damage->top(), damage->bottom(), damage);
+        // same pixels; one it reaches is erased again whole. What that
+        // changes joins the damage taken over.
+        erase_text_pixels(*m_converted, surface, *damage);
+        Damage const& changed = m_converted->damage();
         // The next grid in the one kept for it: no allocation a tick.
         if (m_next)
             *m_next = *m_shown;
         else
             m_next = *m_shown;
         CellGrid& grid = *m_next;
-        m_picture.update_symbols(grid, *m_converted, *damage);
+        m_picture.update_symbols(grid, *m_converted, changed);
         // Block symbols are made again only in some cells: the texts' other
         // cells still hold their characters.
         write_texts(grid, surface, m_texts, m_picture.own_blocks() ? &m_picture.converted_cells() : nullptr);
         // Only the rows of cells about the damaged pixel rows can differ.
         int const rows = grid.rows();
-        int const first_row = std::max(0, damage->top() * rows / surface.height() - 2);
-        int const end_row = std::min(rows, damage->bottom() * rows / surface.height() + 2);
+        int const first_row = std::max(0, changed.top() * rows / surface.height() - 2);
+        int const end_row = std::min(rows, changed.bottom() * rows / surface.height() + 2);
+        m_converted->clear_damage();
         std::string out = encode_changes(&*m_shown, grid, m_box.column, m_box.row, first_row, end_row);
         std::swap(*m_shown, grid);
         return out;

@@ -84,31 +84,71 @@ namespace {
 
 }
 
-void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom, Damage const* changed)
-{
-    for (TextMark const& mark : picture.texts()) {
-        int const left = std::max(0, mark.left - 1);
-        int const right = std::min(picture.width(), mark.left + mark.width + 1);
-        int const box_top = std::max(0, mark.top - 1);
-        int const box_bottom = std::min(picture.height(), mark.top + mark.height + 1);
-        int const from = std::max(box_top, top);
-        int const to = std::min(box_bottom, bottom);
-        if (from >= to || left >= right)
-            continue;
-        if (changed && !touches(*changed, left, box_top, right, box_bottom))
-            continue;
+namespace {
+
+    // A text's box with the pixel around it, clipped to the picture.
+    struct Box {
+        int left, top, right, bottom;
+        bool overlaps(Box const& other) const
+        {
+            return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+        }
+    };
+    Box box_of(TextMark const& mark, Surface const& picture)
+    {
+        return { std::max(0, mark.left - 1), std::max(0, mark.top - 1),
+            std::min(picture.width(), mark.left + mark.width + 1),
+            std::min(picture.height(), mark.top + mark.height + 1) };
+    }
+
+    void erase_one(Surface& target, Surface const& picture, TextMark const& mark, int top, int bottom)
+    {
+        Box const box = box_of(mark, picture);
+        int const from = std::max(box.top, top);
+        int const to = std::min(box.bottom, bottom);
+        if (from >= to || box.left >= box.right)
+            return;
         std::array<int, 16> counts {};
-        for (int y = box_top; y < box_bottom; ++y)
-            for (int x = left; x < right; ++x)
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
                 ++counts[picture.at(x, y) & 0x0F];
         counts[mark.colour & 0x0F] = 0;
         auto const background
             = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
         for (int y = from; y < to; ++y)
-            for (int x = left; x < right; ++x)
+            for (int x = box.left; x < box.right; ++x)
                 if ((picture.at(x, y) & 0x0F) == (mark.colour & 0x0F))
                     target.set(x, y, background);
     }
+
+}
+
+void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom)
+{
+    for (TextMark const& mark : picture.texts())
+        erase_one(target, picture, mark, top, bottom);
+}
+
+void erase_text_pixels(Surface& target, Surface const& picture, Damage const& changed)
+{
+    std::vector<TextMark> const& marks = picture.texts();
+    std::vector<char> again(marks.size(), 0);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        Box const box = box_of(marks[i], picture);
+        again[i] = box.left < box.right && touches(changed, box.left, box.top, box.right, box.bottom);
+    }
+    // Where boxes overlap, the later text's erasing wins: erasing one box
+    // again takes the others over it along.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            for (std::size_t j = 0; j < marks.size() && !again[i]; ++j)
+                if (again[j] && box_of(marks[i], picture).overlaps(box_of(marks[j], picture)))
+                    again[i] = grown = true;
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (again[i])
+            erase_one(target, picture, marks[i], 0, picture.height());
 }
 
 namespace {

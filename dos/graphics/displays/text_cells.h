@@ -34,10 +34,13 @@ std::vector<PlacedText> place_texts(Surface const&, Size cells);
 // around) out of `target`, a copy of `picture` in the rows [top, bottom),
 // in the commonest other colour of each box, so that the cells about a text
 // written as characters show no glyph parts.
-// With `changed`, a text whose box (and the pixel around it) holds no pixel
-// that damage reaches is left as it stands in `target`.
-void erase_text_pixels(
-    Surface& target, Surface const& picture, int top, int bottom, Damage const* changed = nullptr);
+void erase_text_pixels(Surface& target, Surface const& picture, int top, int bottom);
+// The same for a `target` that was erased so before and has since taken
+// over `changed` from `picture`: only the texts whose box (with the pixel
+// around it) that damage reaches, and the texts whose boxes overlap theirs,
+// are erased again, in all of their boxes, as that box's commonest colour
+// may be another now.
+void erase_text_pixels(Surface& target, Surface const& picture, Damage const& changed);
 
 // Writes the placed texts into the grid, each character in the text's
 // colour on the commonest other colour of its cell's pixels. With `cells`

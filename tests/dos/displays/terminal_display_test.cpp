@@ -363,6 +363,45 @@ TEST_F(TerminalDisplayTest, TextsAndLinesOverThemShowAsAFreshDrawingWould)
     EXPECT_NE(row_of(screen, 10).find("Hello there"), std::string::npos) << row_of(screen, 10);
 }
 
+// A text's box recoloured a few rows at a time: once its commonest colour
+// is another, the glyph pixels left out of the symbols take the new one in
+// every row of the box, not only in the rows just drawn.
+TEST_F(TerminalDisplayTest, ATextsBoxRecolouredByPartsShowsAsAFreshDrawingWould)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    pty.take_output();
+    VirtualTerminal screen(80, 24);
+
+    Surface surface = face();
+    draw_text(surface, 320, 200, "Hello there", { Face::bitmap, Direction::horizontal, 2 },
+        { Horizontal::centre, Vertical::centre }, 15);
+    present(*display, surface);
+    ASSERT_TRUE(screen.replay(pty.take_output()));
+    TextMark const mark = surface.texts().front();
+    // Blue under the text from its top down: a third, then past the half.
+    for (int const upto : { mark.height / 3, 2 * mark.height / 3, mark.height + 1 }) {
+        for (int y = mark.top - 1; y < mark.top + upto; ++y)
+            for (int x = mark.left - 1; x <= mark.left + mark.width; ++x)
+                if (surface.at(x, y) != 15)
+                    surface.set(x, y, 1);
+        present(*display, surface);
+        ASSERT_TRUE(screen.replay(pty.take_output()));
+
+        CellBox const box { 8, 0, 64, 24 };
+        Surface bare = surface;
+        erase_text_pixels(bare, surface, 0, 480);
+        ChafaPicture picture({ PictureMode::symbols, true });
+        picture.set_geometry({ box.columns, box.rows }, {});
+        CellGrid grid = picture.symbols(bare);
+        write_texts(grid, surface, place_texts(surface, { box.columns, box.rows }));
+        VirtualTerminal fresh(80, 24);
+        ASSERT_TRUE(fresh.replay(encode_changes(nullptr, grid, box.column, box.row)));
+        ASSERT_EQ(screen.screen(), fresh.screen()) << "blue down to row " << upto << " of the text";
+    }
+}
+
 TEST_F(TerminalDisplayTest, KittyGetsTheImageOnceThenOnlyEditsOfIt)
 {
     ::setenv("TERM", "xterm-kitty", 1); // kitty itself, which edits images

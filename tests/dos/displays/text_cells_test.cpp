@@ -76,3 +76,54 @@ TEST(WriteTexts, CharactersInTheTextColourOnTheCellsOtherColour)
     EXPECT_EQ(grid.at(11, 5), (Cell { U'b', 14, 0 }));
     EXPECT_EQ(grid.at(12, 5), Cell {});
 }
+
+// Erasing again only where a change reached gives what erasing the whole
+// picture gives: when a box's commonest colour turns, in all of its rows,
+// and where two boxes overlap (texts two rows apart), as the later text's.
+TEST(EraseTextPixels, AgainWhereAChangeReachedEqualsErasingAll)
+{
+    struct Case {
+        char const* what;
+        int second_top; // of a second text below the first (0: none)
+        int from, to; // the rows of the first text's box recoloured in the change
+        std::uint8_t colour; // to this
+    };
+    for (auto const& [what, second_top, from, to, colour] : {
+             Case { "the box's commonest colour turns", 0, 104, 107, 1 },
+             Case { "a box overlapping the one reached", 108, 99, 101, 2 },
+         }) {
+        SCOPED_TRACE(what);
+        // The first text's box: rows 99..108, blue in its upper rows before
+        // the change (black still its commonest colour), its glyph pixels
+        // every other column; the second, where there is one, right below
+        // (its first row in the first's box) on a blue ground of its own.
+        Surface picture(640, 480);
+        picture.add_text(mark("ab", 100, 100, 16));
+        if (second_top)
+            picture.add_text(mark("cd", 100, second_top, 16));
+        for (int y = 99; y < (second_top ? second_top + 9 : 104); ++y)
+            for (int x = 99; x < 117; ++x)
+                picture.set(x, y, y >= 103 && y < 110 ? 0 : 1);
+        for (TextMark const& text : picture.texts())
+            for (int y = text.top; y < text.top + text.height; ++y)
+                for (int x = text.left; x < text.left + text.width; x += 2)
+                    picture.set(x, y, 15);
+        Surface target = picture;
+        erase_text_pixels(target, picture, 0, 480);
+
+        picture.clear_damage();
+        for (int y = from; y < to; ++y)
+            for (int x = 99; x < 117; ++x)
+                if (picture.at(x, y) != 15)
+                    picture.set(x, y, colour);
+        ASSERT_FALSE(picture.damage().empty());
+        for (int y = picture.damage().top(); y < picture.damage().bottom(); ++y)
+            for (Span const span : picture.damage().spans(y))
+                target.copy_span(picture, y, span);
+        erase_text_pixels(target, picture, picture.damage());
+
+        Surface all = picture;
+        erase_text_pixels(all, picture, 0, 480);
+        EXPECT_EQ(target.pixels(), all.pixels());
+    }
+}
