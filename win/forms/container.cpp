@@ -1,6 +1,7 @@
 #include "container.h"
 
 #include "accessibility.h"
+#include "linepainter.h"
 #include "palette.h"
 
 #include <QBackingStore>
@@ -103,21 +104,21 @@ void Container::paintBelow(QPainter& painter, const QRect& rect, const Backgroun
     }
 }
 
-bool Container::prepareBelow(const QPainter& painter, const QRegion& region, const Background& background)
+QImage* Container::prepareBelow(const QPainter& painter, const QRegion& region, const Background& background)
 {
     if (!m_below.kept)
-        return false;
+        return nullptr;
     // Only the window's own pixels: a grab or a print paints afresh.
-    const QPaintEngine* engine = painter.paintEngine();
+    QPaintEngine* engine = painter.paintEngine();
     QBackingStore* store = m_surface->backingStore();
     if (!engine || !store || !engine->paintDevice() || engine->paintDevice() != store->paintDevice()
         || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    const QImage& target = *static_cast<const QImage*>(engine->paintDevice());
+        return nullptr;
+    QImage& target = *static_cast<QImage*>(engine->paintDevice());
     const qreal ratio = target.devicePixelRatio();
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio)
-        return false;
+        return nullptr;
     Below& below = m_below;
     if (below.image.size() != target.size() || below.image.format() != target.format()
         || below.image.devicePixelRatio() != ratio || below.device != device
@@ -138,7 +139,7 @@ bool Container::prepareBelow(const QPainter& painter, const QRegion& region, con
     }
     const QRegion compose = below.stale & region;
     if (compose.isEmpty())
-        return true;
+        return &target;
     QPainter composer(&below.image);
     // As the surface's painter began: the surface's pen, brush and font.
     composer.setPen(painter.pen());
@@ -150,17 +151,21 @@ bool Container::prepareBelow(const QPainter& painter, const QRegion& region, con
     composer.setWorldTransform(QTransform::fromTranslate(-below.origin.x(), -below.origin.y()));
     if (composer.deviceTransform() != device) {
         below.allStale = true;
-        return false;
+        return nullptr;
     }
     for (const QRect& rect : compose)
         paintBelow(composer, rect, background);
     below.stale -= compose;
-    return true;
+    return &target;
 }
 
 void Container::paintSurface(QPainter& painter, const QRegion& region, const Background& background)
 {
-    const bool kept = prepareBelow(painter, region, background);
+    QImage* target = prepareBelow(painter, region, background);
+    if (target) {
+        paintOverBelow(painter, *target, region);
+        return;
+    }
     // The lines from the first that paints as a path on go once under the
     // whole region, after the rest, which lies below them: clipped a
     // rectangle at a time, a path would be built or filled once for each.
@@ -169,14 +174,7 @@ void Container::paintSurface(QPainter& painter, const QRegion& region, const Bac
         && !(m_lines[perRect]->paintsAsPath(painter) && !m_lines[perRect]->area().isEmpty()))
         ++perRect;
     for (const QRect& rect : region) {
-        if (kept) {
-            // Placed whole, so each device pixel shows its own pixel of the
-            // image whichever rectangle repaints it.
-            painter.setClipRect(rect);
-            painter.drawImage(m_below.origin, m_below.image);
-        } else {
-            paintBelow(painter, rect, background);
-        }
+        paintBelow(painter, rect, background);
         for (std::size_t i = 0; i < perRect; ++i) {
             if (m_lines[i]->area().intersects(rect))
                 m_lines[i]->paint(painter, rect);
@@ -189,6 +187,52 @@ void Container::paintSurface(QPainter& painter, const QRegion& region, const Bac
     for (std::size_t i = perRect; i < m_lines.size(); ++i) {
         if (region.intersects(m_lines[i]->area()))
             m_lines[i]->paint(painter, bounds);
+    }
+}
+
+void Container::paintOverBelow(QPainter& painter, QImage& target, const QRegion& region) const
+{
+    // Lines that stay where they were are written into the window's pixels
+    // from the pixels Qt drew for them; the others are painted as below.
+    const QTransform device = painter.deviceTransform();
+    std::vector<char> written(m_lines.size());
+    std::size_t perRect = m_lines.size();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const QRect area = m_lines[i]->area();
+        if (area.isEmpty() || !region.intersects(area))
+            continue;
+        written[i] = m_lines[i]->prepareWrite(target, device);
+        if (!written[i] && perRect == m_lines.size() && m_lines[i]->paintsAsPath(painter))
+            perRect = i;
+    }
+    const auto write = [&](const Graphic& line, const QRect& rect) {
+        if (line.area().intersects(rect))
+            line.writeInto(target, device, deviceClipOf(device, rect));
+    };
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        // Placed whole, so each device pixel shows its own pixel of the
+        // image whichever rectangle repaints it.
+        painter.drawImage(m_below.origin, m_below.image);
+        for (std::size_t i = 0; i < perRect; ++i) {
+            if (written[i])
+                write(*m_lines[i], rect);
+            else if (m_lines[i]->area().intersects(rect))
+                m_lines[i]->paint(painter, rect);
+        }
+    }
+    bool clipped = false;
+    const QRect bounds = region.boundingRect();
+    for (std::size_t i = perRect; i < m_lines.size(); ++i) {
+        if (written[i]) {
+            for (const QRect& rect : region)
+                write(*m_lines[i], rect);
+        } else if (region.intersects(m_lines[i]->area())) {
+            if (!clipped)
+                painter.setClipRegion(region);
+            clipped = true;
+            m_lines[i]->paint(painter, bounds);
+        }
     }
 }
 

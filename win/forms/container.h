@@ -102,10 +102,13 @@ private:
 
     void forgetAccessible(const Graphic& graphic);
     void paintBelow(QPainter& painter, const QRect& rect, const Background& background) const;
-    // The image below the lines made ready for painting through `painter`:
-    // false where it cannot be kept for that painter (it does not paint the
-    // window's backing store, or not one image of it pixel for pixel).
-    bool prepareBelow(const QPainter& painter, const QRegion& region, const Background& background);
+    // The image below the lines made ready for painting through `painter`,
+    // and the window's pixels that painter paints; none where it cannot be
+    // kept for that painter (it does not paint the window's backing store,
+    // or not one image of it pixel for pixel).
+    QImage* prepareBelow(const QPainter& painter, const QRegion& region, const Background& background);
+    // The kept image and the lines over it, in the window's pixels.
+    void paintOverBelow(QPainter& painter, QImage& target, const QRegion& region) const;
 };
 
 }

@@ -3,8 +3,10 @@
 #include <QRect>
 #include <QString>
 
+class QImage;
 class QMouseEvent;
 class QPainter;
+class QTransform;
 
 namespace forms {
 
@@ -31,6 +33,16 @@ public:
     // that is done once under the whole damaged region, not once a
     // rectangle.
     virtual bool paintsAsPath(const QPainter&) const { return false; }
+    // Whether, in this paint, it is written straight into the window's
+    // pixels (`target`, painted through `device`) instead of painted: a line
+    // that stays where it is, laid from the pixels Qt drew for it there.
+    // Then writeInto() writes it, in the pixels of `deviceClip` only, as
+    // painting it through a painter with that device transform would.
+    virtual bool prepareWrite(const QImage& /*target*/, const QTransform& /*device*/) const { return false; }
+    virtual void writeInto(
+        QImage& /*target*/, const QTransform& /*device*/, const QRect& /*deviceClip*/) const
+    {
+    }
 
     // Mouse presses at a surface point that it takes from the surface.
     virtual bool takesPress(QPoint) const { return false; }

@@ -3,7 +3,11 @@
 #include "container.h"
 #include "linepainter.h"
 
+#include <QImage>
+#include <QTransform>
+
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -73,12 +77,22 @@ void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
 void Line::setBorderWidth(int pixels) { change(m_borderWidth, pixels); }
 void Line::setVisible(bool visible) { change(m_visible, visible); }
 
-const QPainterPath& Line::outline() const
-{
+namespace {
+
     // Sixty places of a second hand, and a few more.
     constexpr std::size_t kept = 128;
-    const Ends ends { std::bit_cast<std::uint32_t>(m_x1), std::bit_cast<std::uint32_t>(m_y1),
+
+}
+
+Line::Ends Line::ends() const
+{
+    return Ends { std::bit_cast<std::uint32_t>(m_x1), std::bit_cast<std::uint32_t>(m_y1),
         std::bit_cast<std::uint32_t>(m_x2), std::bit_cast<std::uint32_t>(m_y2), m_borderWidth };
+}
+
+const QPainterPath& Line::outline() const
+{
+    const Ends ends = this->ends();
     auto found = m_outlines.find(ends);
     if (found == m_outlines.end()) {
         if (m_outlines.size() >= kept)
@@ -88,13 +102,49 @@ const QPainterPath& Line::outline() const
     return found->second;
 }
 
-void Line::placed() { m_area = boundsOf(*this).toAlignedRect(); }
+void Line::placed()
+{
+    m_area = boundsOf(*this).toAlignedRect();
+    m_prepared = nullptr;
+}
 
 QRect Line::area() const { return m_visible ? m_area : QRect(); }
 
 void Line::paint(QPainter& painter, const QRect&) const { paintLine(painter, *this); }
 
 bool Line::paintsAsPath(const QPainter& painter) const { return strokedAsPath(painter, *this); }
+
+bool Line::prepareWrite(const QImage& target, const QTransform& device) const
+{
+    m_prepared = nullptr;
+    if (!m_visible || !runsFit(target, device))
+        return false;
+    const double fractionX = device.dx() - std::floor(device.dx());
+    const double fractionY = device.dy() - std::floor(device.dy());
+    const Placed placed { ends(), std::bit_cast<std::uint64_t>(device.m11()),
+        std::bit_cast<std::uint64_t>(fractionX), std::bit_cast<std::uint64_t>(fractionY) };
+    auto found = m_runs.find(placed);
+    if (found == m_runs.end()) {
+        if (m_paintedOnce.size() >= kept)
+            m_paintedOnce.clear();
+        if (m_paintedOnce.insert(placed).second)
+            return false;
+        m_paintedOnce.erase(placed);
+        if (m_runs.size() >= kept)
+            m_runs.clear();
+        found = m_runs.emplace(placed, runsOf(*this, device)).first;
+    }
+    if (found->second.runs.empty())
+        return false;
+    m_prepared = &found->second;
+    return true;
+}
+
+void Line::writeInto(QImage& target, const QTransform& device, const QRect& deviceClip) const
+{
+    if (m_prepared)
+        writeRuns(target, device, *m_prepared, toQColor(m_borderColor).rgb(), deviceClip);
+}
 
 QLineF Line::pixelLine() const
 {

@@ -2,6 +2,7 @@
 
 #include "color.h"
 #include "graphic.h"
+#include "linepainter.h"
 
 #include <QLineF>
 #include <QPainterPath>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace forms {
 
@@ -60,6 +62,8 @@ public:
     QRect area() const override;
     void paint(QPainter& painter, const QRect& clip) const override;
     bool paintsAsPath(const QPainter& painter) const override;
+    bool prepareWrite(const QImage& target, const QTransform& device) const override;
+    void writeInto(QImage& target, const QTransform& device, const QRect& deviceClip) const override;
     Kind kind() const override { return Kind::Graphics; }
 
 private:
@@ -83,6 +87,28 @@ private:
         }
     };
     mutable std::unordered_map<Ends, QPainterPath, EndsHash> m_outlines;
+    // The pixels it covers per place and device transform (its scale and
+    // the fractions of a pixel in its offset): a hand that comes back to a
+    // place, or stays while others move over it, is laid from them.
+    struct Placed {
+        Ends ends;
+        std::uint64_t scale, fractionX, fractionY;
+        bool operator==(const Placed&) const = default;
+    };
+    struct PlacedHash {
+        std::size_t operator()(const Placed& p) const
+        {
+            return EndsHash {}(p.ends)
+                ^ std::hash<std::uint64_t> {}(p.scale * 31 + p.fractionX * 7 + p.fractionY);
+        }
+    };
+    mutable std::unordered_map<Placed, LineRuns, PlacedHash> m_runs;
+    // A place is read back the second time it is painted there: a hand that
+    // moves on every tick is painted by Qt in its first round, one that
+    // stays, or comes round again, is written.
+    mutable std::unordered_set<Placed, PlacedHash> m_paintedOnce;
+    mutable const LineRuns* m_prepared = nullptr;
+    Ends ends() const;
     float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
     BgrColor m_borderColor = colors::black;
     int m_borderWidth = 1;

@@ -2,7 +2,12 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QTransform>
 
+#include <cstdint>
+#include <vector>
+
+class QImage;
 class QPainter;
 
 namespace forms {
@@ -17,5 +22,30 @@ bool strokedAsPath(const QPainter& painter, const Line& line);
 // The outline of a wide line's stroke.
 QPainterPath strokeOf(const Line& line);
 QRectF boundsOf(const Line& line);
+
+// The device pixels a line covers, row by row, as the painter draws it
+// through a device transform of the same scale and the same fractions of a
+// pixel in its offset: Qt's own drawing, read back once, so it can be laid
+// again under any clip by writing the pixels. Rows and columns are counted
+// from the whole pixels of the offset.
+struct LineRuns {
+    struct Run {
+        std::int16_t y, left, right; // right is past the last pixel
+    };
+    std::vector<Run> runs; // by row, then left to right
+};
+LineRuns runsOf(const Line& line, const QTransform& device);
+
+// The device pixels a painter with that device transform clips a rectangle
+// of the surface's pixels to: its edges rounded, as Qt rounds them.
+QRect deviceClipOf(const QTransform& device, const QRect& rect);
+
+// The transforms and images runs can be written through: scale alike on
+// both axes, no turn, 32-bit pixels.
+bool runsFit(const QImage& target, const QTransform& device);
+// Writes the runs of a line in its colour into the image, only inside
+// `deviceClip` (device pixels).
+void writeRuns(QImage& target, const QTransform& device, const LineRuns& runs, std::uint32_t argb,
+    const QRect& deviceClip);
 
 }

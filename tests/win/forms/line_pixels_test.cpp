@@ -1,0 +1,218 @@
+// A line laid from the pixels Qt drew for it once, against Qt drawing it
+// there: every position of a hand, thin and wide, at the device pixel ratios
+// of scaled desktops and with the half pixels a window's offset can carry,
+// written whole and under clips.
+
+#include "forms_fixture.h"
+
+#include "forms/form.h"
+#include "forms/line.h"
+#include "forms/linepainter.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace forms;
+
+class Surface : public Form {
+public:
+    explicit Surface(Runtime& runtime)
+        : Form(runtime, design())
+    {
+    }
+
+    static FormDesign design()
+    {
+        FormDesign d;
+        d.clientWidth = 5085;
+        d.clientHeight = 5085;
+        d.scaleMode = ScaleMode::Centimetres;
+        return d;
+    }
+};
+
+class LinePixels : public FormsTest {
+protected:
+    Surface form { runtime };
+
+    struct Device {
+        double ratio;
+        QPointF offset; // the surface's place in the window, window pixels
+    };
+
+    // Qt's drawing of the line through a painter on an image of the device
+    // ratio, moved by the offset, as a window's backing store is painted.
+    static QImage drawnByQt(const Line& line, const Device& device, QSize size, QTransform& transform)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.setDevicePixelRatio(device.ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(device.offset);
+        transform = painter.deviceTransform();
+        paintLine(painter, line);
+        return image;
+    }
+
+    static QImage written(const Line& line, const QTransform& transform, QSize size, const QRect& clip)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        // Painted by Qt the first time at a place, written from then on.
+        if (!line.prepareWrite(image, transform)) {
+            EXPECT_TRUE(line.prepareWrite(image, transform));
+        }
+        line.writeInto(image, transform, clip);
+        return image;
+    }
+
+    static QImage plain(QImage image)
+    {
+        image.setDevicePixelRatio(1);
+        return image;
+    }
+
+    // Qt's image with everything outside the clip left white.
+    static QImage within(QImage image, const QRect& clip)
+    {
+        image.setDevicePixelRatio(1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!clip.contains(x, y))
+                    image.setPixel(x, y, qRgb(255, 255, 255));
+        return image;
+    }
+
+    static std::string firstDifference(const QImage& a, const QImage& b)
+    {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return "first difference at " + std::to_string(x) + ", " + std::to_string(y);
+        return {};
+    }
+};
+
+TEST_F(LinePixels, EveryPlaceOfAHandMatchesQtsDrawingThinAndWideAtEveryRatio)
+{
+    const Device devices[] = {
+        { 1, { 0, 0 } },
+        { 1, { 0, 21 } },
+        { 1.5, { 0, 21 } }, // 31.5 device pixels down
+        { 1.5, { 1, 20 } },
+        { 2, { 0, 21 } },
+        { 1.25, { 3, 17 } },
+    };
+    const float centre = 4.5f;
+    for (const int width : { 1, 2, 4 }) {
+        Line line(form, { .borderColor = 0x00400040, .borderWidth = width });
+        for (const Device& device : devices) {
+            const QSize size(static_cast<int>(std::ceil((340 + device.offset.x()) * device.ratio)),
+                static_cast<int>(std::ceil((340 + device.offset.y()) * device.ratio)));
+            for (int second = 0; second < 60; ++second) {
+                const double angle = second * 3.1415926535 / 30;
+                // A long hand and a short one off the centre, like a
+                // counterweight.
+                for (const auto& [from, to] : { std::pair { 0.0, 3.0 }, std::pair { 0.5, 1.0 } }) {
+                    line.setEnds(static_cast<float>(centre + from * std::sin(angle)),
+                        static_cast<float>(centre - from * std::cos(angle)),
+                        static_cast<float>(centre + to * std::sin(angle)),
+                        static_cast<float>(centre - to * std::cos(angle)));
+                    QTransform transform;
+                    const QImage qt = drawnByQt(line, device, size, transform);
+                    const QImage ours = written(line, transform, size, QRect(QPoint(0, 0), size));
+                    ASSERT_EQ(plain(qt), ours)
+                        << "width " << width << ", ratio " << device.ratio << ", offset " << device.offset.y()
+                        << ", second " << second << ", from " << from << ": "
+                        << firstDifference(within(qt, qt.rect()), ours);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(LinePixels, UnderAClipOnlyTheClipsPixelsAreWritten)
+{
+    Line line(form, { .x1 = 1.0f, .y1 = 1.2f, .x2 = 7.3f, .y2 = 6.1f, .borderWidth = 4 });
+    const Device device { 1.5, { 0, 21 } };
+    const QSize size(520, 560);
+    QTransform transform;
+    const QImage qt = drawnByQt(line, device, size, transform);
+    for (const QRect clip : { QRect(100, 100, 40, 30), QRect(0, 0, 1, 560), QRect(300, 250, 1, 1),
+             QRect(-20, -20, 60, 90), QRect(500, 540, 100, 100) }) {
+        EXPECT_EQ(within(qt, clip), written(line, transform, size, clip))
+            << clip.x() << ", " << clip.y() << " " << clip.width() << " x " << clip.height();
+    }
+}
+
+TEST_F(LinePixels, ALineIsClippedToThePixelsQtClipsARectangleTo)
+{
+    // Where the window's pixels are repainted under a damaged rectangle is
+    // Qt's to say; a line written there must fill exactly those.
+    for (const double ratio : { 1.0, 1.25, 1.5, 1.75, 2.0, 2.5 }) {
+        for (const int offset : { 0, 1, 20, 21 }) {
+            for (const QRect rect :
+                { QRect(0, 1, 3, 5), QRect(1, 2, 1, 3), QRect(3, 4, 2, 4), QRect(5, 6, 5, 7) }) {
+                QImage image(120, 160, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.translate(0, offset);
+                painter.setClipRect(rect);
+                painter.fillRect(QRect(-10, -30, 100, 100), Qt::black);
+                const QRect clip = deviceClipOf(painter.deviceTransform(), rect);
+                painter.end();
+                QRect filled;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) == qRgb(0, 0, 0))
+                            filled |= QRect(x, y, 1, 1);
+                EXPECT_EQ(clip, filled) << "ratio " << ratio << ", offset " << offset << ", " << rect.x()
+                                        << ", " << rect.y() << " " << rect.width() << " x " << rect.height();
+            }
+        }
+    }
+}
+
+TEST_F(LinePixels, OnlyALineThatStaysIsWritten)
+{
+    Line line(form, { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 3.0f });
+    QImage image(200, 200, QImage::Format_RGB32);
+    const QTransform device = QTransform::fromTranslate(0, 21);
+    // A hand that moves on every tick: painted each time.
+    for (int second = 0; second < 5; ++second) {
+        line.setX2(4.0f + static_cast<float>(second) / 10);
+        EXPECT_FALSE(line.prepareWrite(image, device)) << second;
+    }
+    // One that stays: painted, then written.
+    EXPECT_TRUE(line.prepareWrite(image, device));
+    EXPECT_TRUE(line.prepareWrite(image, device));
+    // One that comes round again: written the second time.
+    line.setX2(4.0f);
+    EXPECT_TRUE(line.prepareWrite(image, device));
+    // Elsewhere in the window by half a pixel: painted there first.
+    EXPECT_FALSE(line.prepareWrite(image, QTransform::fromTranslate(0.5, 21)));
+    line.setVisible(false);
+    EXPECT_FALSE(line.prepareWrite(image, device));
+}
+
+TEST_F(LinePixels, ImagesTheRunsCannotBeWrittenToAreLeftToThePainter)
+{
+    Line line(form, { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 3.0f });
+    QImage indexed(200, 200, QImage::Format_RGB16);
+    QImage image(200, 200, QImage::Format_RGB32);
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_FALSE(line.prepareWrite(indexed, QTransform()));
+        EXPECT_FALSE(line.prepareWrite(image, QTransform().rotate(30)));
+        EXPECT_FALSE(line.prepareWrite(image, QTransform::fromScale(1, 2)));
+    }
+}
+
+}
