@@ -1,8 +1,13 @@
 #include "glyphs.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace forms {
@@ -105,6 +110,190 @@ std::optional<SetLine> GlyphComposer::compose(const QString& text) const
     set.width = x + *last;
     set.size = QSize(static_cast<int>(std::ceil(set.width)), m_lineBox->height());
     return set;
+}
+
+namespace {
+
+    // Device pixels of room around a picture where stray ink is looked for.
+    constexpr int margin = 4;
+    // Pictures kept at most; past that they are made afresh.
+    constexpr qsizetype kept = 128;
+
+    // Glyph positions come on Qt's grid of 1/64 pixel; off it Qt rounds
+    // them its own way, which a picture would not follow.
+    bool onGrid(qreal value) { return std::abs(value) < (1 << 20) && value * 64 == std::floor(value * 64); }
+
+    bool wholePixel(qreal value) { return std::abs(value) < (1 << 20) && value == std::floor(value); }
+
+}
+
+bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QColor back, const QRectF& clip)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+    if (!target || target->devType() != QInternal::Image || back.alpha() != 255
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1)
+        return false;
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    if (device.type() > QTransform::TxScale || device.m22() != scale
+        || (scale != 1 && scale != 2 && scale != 4) || !wholePixel(device.dx()) || !wholePixel(device.dy()))
+        return false;
+    const QRawFont font = run.rawFont();
+    const int hints = static_cast<int>(painter.renderHints());
+    if (font != m_font || painter.pen() != m_pen || hints != m_hints || back != m_back || device != m_device
+        || format != m_format || m_pictures.size() > kept) {
+        m_pictures.clear();
+        m_bounds.clear();
+        m_font = font;
+        m_pen = painter.pen();
+        m_hints = hints;
+        m_back = back;
+        m_device = device;
+        m_format = format;
+    }
+
+    // Where each glyph's outline may reach, in device pixels: the bounds of
+    // its outline, whole pixels, and one more all round.
+    struct Glyph {
+        qsizetype index;
+        QPointF origin;
+        QRect reach;
+    };
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    QVarLengthArray<Glyph, 16> placed;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const QPointF logical = positions[i] + at;
+        if (!onGrid(logical.x()) || !onGrid(logical.y()))
+            return false;
+        const QPointF origin = device.map(logical);
+        const QRectF box = bounds(glyphs[i]);
+        const QRect reach = QRectF(origin.x() + box.x() * scale, origin.y() + box.y() * scale,
+            std::max(box.width(), 0.0) * scale, std::max(box.height(), 0.0) * scale)
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        placed.push_back({ i, origin, reach });
+    }
+    std::sort(placed.begin(), placed.end(),
+        [](const Glyph& a, const Glyph& b) { return a.reach.left() < b.reach.left(); });
+    // Glyphs that reach into each other are painted together: where two
+    // outlines share a pixel, its coverage is theirs together.
+    struct Group {
+        qsizetype first;
+        qsizetype end;
+        QRect box;
+    };
+    QVarLengthArray<Group, 16> groups;
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        if (!groups.isEmpty() && groups.back().box.intersects(placed[i].reach)) {
+            groups.back().end = i + 1;
+            groups.back().box |= placed[i].reach;
+        } else {
+            groups.push_back({ i, i + 1, placed[i].reach });
+        }
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (qsizetype h = g + 1; h < groups.size(); ++h) {
+            if (groups[g].box.intersects(groups[h].box))
+                return false;
+        }
+    }
+
+    const QRect shown = device.mapRect(clip).toAlignedRect();
+    // Copies of the images (shared, not their pixels): making a picture may
+    // move those already kept.
+    QVarLengthArray<std::pair<QImage, QPoint>, 16> copies;
+    for (const Group& group : groups) {
+        if (!group.box.intersects(shown))
+            continue;
+        QList<Placed> key;
+        key.reserve(group.end - group.first);
+        for (qsizetype i = group.first; i < group.end; ++i)
+            key.push_back({ glyphs[placed[i].index], positions[placed[i].index] + at });
+        const Picture& made = picture(key, group.box);
+        if (!made.usable)
+            return false;
+        if (!made.image.isNull())
+            copies.push_back(
+                { made.image, QPoint(std::max(group.box.left(), 0), std::max(group.box.top(), 0)) });
+    }
+    for (const auto& [image, corner] : copies)
+        painter.drawImage(
+            QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), image);
+    return true;
+}
+
+QRectF GlyphCells::bounds(quint32 glyph)
+{
+    if (auto found = m_bounds.constFind(glyph); found != m_bounds.cend())
+        return *found;
+    // The outline's own bounds: the font's metrics are whole pixels.
+    return *m_bounds.insert(glyph, m_font.pathForGlyph(glyph).boundingRect());
+}
+
+const GlyphCells::Picture& GlyphCells::picture(const QList<Placed>& key, const QRect& box)
+{
+    if (auto found = m_pictures.constFind(key); found != m_pictures.cend())
+        return *found;
+    Picture made;
+    // The glyphs painted as the painter paints them, with its transform, in
+    // a scratch image as large as the device up to the box and some room
+    // round it; only the box and its room are filled and looked at.
+    // What lies off the device (left of it or above) is never shown.
+    const QRect device(0, 0, 1 << 20, 1 << 20);
+    const QRect shown = box & device;
+    const QRect room = box.adjusted(-margin, -margin, margin, margin) & device;
+    constexpr qint64 largest = qint64(1) << 26; // bytes
+    if (shown.isEmpty() || qint64(room.right() + 1) * (room.bottom() + 1) * 4 > largest) {
+        made.usable = shown.isEmpty();
+        return *m_pictures.insert(key, made);
+    }
+    QImage scratch(room.right() + 1, room.bottom() + 1, m_format);
+    {
+        QPainter painter(&scratch);
+        painter.fillRect(room, m_back);
+        painter.setClipRect(room);
+        painter.setRenderHints(QPainter::RenderHints(m_hints));
+        painter.setPen(m_pen);
+        painter.setWorldTransform(m_device);
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        for (const Placed& placed : key) {
+            indexes.push_back(placed.glyph);
+            positions.push_back(placed.at);
+        }
+        QGlyphRun glyphs;
+        glyphs.setRawFont(m_font);
+        glyphs.setGlyphIndexes(indexes);
+        glyphs.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
+    }
+    // Ink in the room around would mean the bounds were not the glyphs'.
+    const QRgb blank = reinterpret_cast<const QRgb*>(scratch.constScanLine(room.top()))[room.left()];
+    made.usable = true;
+    for (int y = room.top(); y <= room.bottom() && made.usable; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        const bool across = y < shown.top() || y > shown.bottom();
+        const auto stray = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                if (line[x] != blank)
+                    return true;
+            }
+            return false;
+        };
+        made.usable = across
+            ? !stray(room.left(), room.right() + 1)
+            : !stray(room.left(), shown.left()) && !stray(shown.right() + 1, room.right() + 1);
+    }
+    if (made.usable) {
+        made.image = scratch.copy(shown);
+        made.image.setDevicePixelRatio(m_device.m11());
+    }
+    return *m_pictures.insert(key, made);
 }
 
 }

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
+#include <QPen>
+#include <QPoint>
+#include <QRawFont>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
+
+class QPainter;
 
 namespace forms {
 
@@ -50,6 +58,58 @@ private:
     mutable QHash<char16_t, std::optional<qreal>> m_alone;
     mutable QRawFont m_raw;
     mutable std::optional<QSize> m_lineBox; // of a line in this font, by its height
+};
+
+// Pictures of glyphs as the painter's own rasteriser paints them over an
+// opaque background, each made once for a glyph (or a few glyphs that reach
+// into each other) where it stands, then copied there: a readout repainted
+// every second copies a few small images instead of rasterising its glyphs
+// again (filling their outlines, where they are larger than Qt's glyph
+// cache). A picture is painted at the very device coordinates it is copied
+// to: Qt's outlines are not exact under translation.
+//
+// A run is painted from pictures only where that gives exactly the pixels
+// painting it directly gives: every pixel that a glyph's outline reaches is
+// in its picture and no other's, the glyphs stand on the 1/64 pixel grid
+// glyph positions come on, the painter scales by a whole power of two and
+// offsets by whole device pixels, onto an image of 32-bit pixels. Elsewhere
+// paint() returns false and the caller draws the run.
+class GlyphCells {
+public:
+    // Paints `run` at `at` in the painter's pen, over `back` (already
+    // filled beneath it), where its glyphs meet `clip` (in the painter's
+    // coordinates).
+    bool paint(QPainter& painter, QPointF at, const QGlyphRun& run, QColor back, const QRectF& clip);
+
+private:
+    // A glyph of a picture and where it stands, in the painter's coordinates.
+    struct Placed {
+        quint32 glyph = 0;
+        QPointF at;
+        bool operator==(const Placed&) const = default;
+        friend size_t qHash(const Placed& placed, size_t seed = 0)
+        {
+            return qHashMulti(seed, placed.glyph, placed.at.x(), placed.at.y());
+        }
+    };
+    struct Picture {
+        QImage image; // device pixels, the ratio the painter's scale
+        bool usable = false; // no ink of its glyphs lies outside it
+    };
+
+    QRectF bounds(quint32 glyph);
+    // Valid until the next picture is made.
+    const Picture& picture(const QList<Placed>& key, const QRect& box);
+
+    // What every picture was painted with; a change starts afresh.
+    QRawFont m_font;
+    QPen m_pen;
+    int m_hints = 0;
+    QColor m_back;
+    QTransform m_device;
+    QImage::Format m_format = QImage::Format_Invalid;
+    QHash<QList<Placed>, Picture> m_pictures;
+    QHash<quint32, QRectF> m_bounds;
 };
 
 }

@@ -239,6 +239,10 @@ void Label::paint(QPainter& painter, const QRect& clip) const
         const QPointF at(offsetOf(m_runWidth), 0);
         // Only the glyphs that meet the damage: a readout's changed digits.
         const QRectF within = QRectF(clip.translated(-place.topLeft())).adjusted(-2, -2, 2, 2);
+        if (!m_transparent && m_cells.paint(painter, at, m_run, toQColor(container().backColor()), within)) {
+            painter.restore();
+            return;
+        }
         const QRawFont font = m_run.rawFont();
         const QList<quint32> indexes = m_run.glyphIndexes();
         const QList<QPointF> positions = m_run.positions();

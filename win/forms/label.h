@@ -94,6 +94,7 @@ private:
     mutable qreal m_runWidth = 0; // its natural width
     mutable bool m_composed = false; // set from pairs, not laid out
     mutable GlyphComposer m_composer;
+    mutable GlyphCells m_cells; // of an opaque label's one-run caption
     mutable bool m_laidOut = false;
     mutable QSize m_textSize;
 };

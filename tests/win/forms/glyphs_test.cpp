@@ -5,6 +5,8 @@
 #include "forms/glyphs.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <string>
@@ -60,6 +62,100 @@ TEST(GlyphComposer, SetsALineAsShapingItWholeDoesOrNotAtAll)
     for (const QString& text :
         { QStringLiteral("trailing "), QStringLiteral("午前 07:05"), QStringLiteral("x") })
         EXPECT_FALSE(GlyphComposer(toQFont(fonts[0])).compose(text)) << text.toStdString();
+}
+
+// Where glyph pictures paint a run, they paint exactly the pixels painting the
+// run directly paints: at each device pixel ratio they take, at places off
+// the pixel grid, in faces small and large (the large beyond Qt's glyph
+// cache, filled as outlines), clipped or whole.
+TEST(GlyphCells, PaintWhatPaintingTheRunPaints)
+{
+    installFontSubstitutes();
+    struct Case {
+        Font font;
+        QString text;
+        qreal ratio;
+        QPointF at;
+    };
+    const std::vector<Case> cases = {
+        { { QStringLiteral("Times New Roman"), 45 }, QStringLiteral(" 10:08:36 AM"), 1, { 0, 0 } },
+        { { QStringLiteral("Times New Roman"), 45 }, QStringLiteral(" 23:47:19 PM"), 2, { 0, 0 } },
+        { { QStringLiteral("Times New Roman"), 45 }, QStringLiteral(" 12:59:59 PM"), 2, { 3.015625, 1 } },
+        { { QStringLiteral("Times New Roman"), 45 }, QStringLiteral("00:00:00"), 4, { 0.5, 0 } },
+        { { QStringLiteral("MS Sans Serif"), 13.5 }, QStringLiteral("12"), 1, { 7.25, 0 } },
+        { { QStringLiteral("DejaVu Sans"), 30, true }, QStringLiteral("19:07"), 2, { 1.125, 0 } },
+        // Glyphs that reach into each other: painted together.
+        { { QStringLiteral("DejaVu Serif"), 30 }, QStringLiteral("AVAWAY"), 1, { 0.25, 0 } },
+        { { QStringLiteral("DejaVu Serif"), 30 }, QStringLiteral("AVAWAY"), 2, { 0, 0 } },
+    };
+    const QColor pen(0x12, 0x34, 0x56);
+    const QColor back(0xf0, 0xf0, 0xe0);
+    int painted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font.name.toStdString() + " '" + c.text.toStdString() + "' at ratio "
+            + std::to_string(c.ratio));
+        const auto set = GlyphComposer::shape(toQFont(c.font), c.text);
+        ASSERT_TRUE(set);
+        const QSize size(set->size.width() + 12, set->size.height() + 4);
+        for (const QRectF clip : { QRectF(QPointF(0, 0), QSizeF(size)), QRectF(9.5, 2, 20, 30) }) {
+            const auto picture = [&](bool cells) {
+                QImage image(size * c.ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(c.ratio);
+                image.fill(back);
+                QPainter painter(&image);
+                painter.setClipRect(clip);
+                painter.setPen(pen);
+                GlyphCells glyphCells;
+                // Twice, as a label repaints: the second from pictures made.
+                for (int time = 0; time < 2; ++time) {
+                    painter.fillRect(clip, back);
+                    if (cells && glyphCells.paint(painter, c.at, set->run, back, clip))
+                        ++painted;
+                    else
+                        painter.drawGlyphRun(c.at, set->run);
+                }
+                return image;
+            };
+            const QImage direct = picture(false);
+            const QImage composed = picture(true);
+            int differing = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x)
+                    differing += direct.pixel(x, y) != composed.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    // Every case here is one they take, the first time and from pictures.
+    EXPECT_EQ(painted, static_cast<int>(cases.size()) * 2 * 2);
+}
+
+TEST(GlyphCells, LeaveWhatTheyCannotCopyExactlyToTheCaller)
+{
+    installFontSubstitutes();
+    const auto set = GlyphComposer::shape(toQFont({ QStringLiteral("Times New Roman"), 45 }), "10:08");
+    ASSERT_TRUE(set);
+    const QColor back(Qt::white);
+    struct Case {
+        const char* what;
+        qreal ratio;
+        QPointF at;
+        QImage::Format format;
+        QColor back;
+    };
+    const std::vector<Case> cases = {
+        { "a ratio that is no power of two", 1.5, { 0, 0 }, QImage::Format_RGB32, back },
+        { "a place off the glyph grid", 1, { 0.3, 0 }, QImage::Format_RGB32, back },
+        { "an image of other pixels", 1, { 0, 0 }, QImage::Format_RGB16, back },
+        { "a background that is not opaque", 1, { 0, 0 }, QImage::Format_RGB32, QColor(0, 0, 0, 128) },
+    };
+    for (const Case& c : cases) {
+        QImage image(QSize(300, 100) * c.ratio, c.format);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        GlyphCells cells;
+        EXPECT_FALSE(cells.paint(painter, c.at, set->run, c.back, QRectF(0, 0, 300, 100))) << c.what;
+    }
 }
 
 }
