@@ -111,6 +111,9 @@ QFont captionFont(const Font& font, const QString& caption, QSizeF room, const Q
             best = candidate;
             bestSize = size;
         }
+        // None of the later stand-ins can set it larger than designed.
+        if (bestSize >= designed.pixelSize())
+            break;
     }
     return best;
 }
