@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 
 namespace forms {
 
@@ -117,7 +118,8 @@ QImage* Container::prepareBelow(const QPainter& painter, const QRegion& region, 
     QImage& target = *static_cast<QImage*>(engine->paintDevice());
     const qreal ratio = target.devicePixelRatio();
     const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio)
+    if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio
+        || target.depth() % 8 != 0)
         return nullptr;
     Below& below = m_below;
     if (below.image.size() != target.size() || below.image.format() != target.format()
@@ -209,16 +211,26 @@ void Container::paintOverBelow(QPainter& painter, QImage& target, const QRegion&
         if (line.area().intersects(rect))
             line.writeInto(target, device, deviceClipOf(device, rect));
     };
+    const QImage& below = m_below.image;
+    const auto pixelBytes = static_cast<std::size_t>(below.depth() / 8);
     for (const QRect& rect : region) {
-        painter.setClipRect(rect);
-        // Placed whole, so each device pixel shows its own pixel of the
-        // image whichever rectangle repaints it.
-        painter.drawImage(m_below.origin, m_below.image);
+        // The kept image lies pixel for pixel over the window's: the
+        // rectangle's rows copied, the very pixels Qt's clip to it holds.
+        const QRect pixels = deviceClipOf(device, rect) & target.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            std::memcpy(target.scanLine(y) + pixels.left() * pixelBytes,
+                below.constScanLine(y) + pixels.left() * pixelBytes, pixels.width() * pixelBytes);
+        }
+        bool clipped = false;
         for (std::size_t i = 0; i < perRect; ++i) {
-            if (written[i])
+            if (written[i]) {
                 write(*m_lines[i], rect);
-            else if (m_lines[i]->area().intersects(rect))
+            } else if (m_lines[i]->area().intersects(rect)) {
+                if (!clipped)
+                    painter.setClipRect(rect);
+                clipped = true;
                 m_lines[i]->paint(painter, rect);
+            }
         }
     }
     bool clipped = false;
