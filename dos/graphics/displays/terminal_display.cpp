@@ -7,13 +7,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -122,29 +125,72 @@ Opened<TerminalDisplay> TerminalDisplay::open(
     if (caps.mode == PictureMode::kitty)
         opened.value->set_extra_restore(KittyImage::forget());
 
-    std::unique_ptr<TerminalDisplay> display(new TerminalDisplay(std::move(opened.value), caps.mode,
-        make_encoder(caps, edits), Size { width, height }, input_fd, output_fd, cell_pixels));
+    std::unique_ptr<TerminalDisplay> display(
+        new TerminalDisplay(std::move(opened.value), caps, forced.has_value(), make_encoder(caps, edits),
+            Size { width, height }, input_fd, output_fd, cell_pixels));
     display->m_keyboard = std::move(keyboard);
     display->m_piped_input = piped_input;
     display->m_keys_read = std::move(replies.keys);
-    display->m_late.take(replies.unfinished);
+    display->m_replies.take(replies.unfinished);
     display->m_replies_due = asked && !replies.answered;
     display->m_replies_due_until = std::chrono::steady_clock::now() + late_reply_window;
+    // A multiplexer answers for itself, and paces its own terminal.
+    display->m_paced = !inside_multiplexer(environ);
     return { std::move(display), {} };
 }
 
-TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, PictureMode mode,
-    std::unique_ptr<Encoder> encoder, Size picture_size, int input_fd, int output_fd, Size told_cell_pixels)
+TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, TerminalCapabilities caps,
+    bool forced, std::unique_ptr<Encoder> encoder, Size picture_size, int input_fd, int output_fd,
+    Size told_cell_pixels)
     : m_session(std::move(session))
     , m_input_fd(input_fd)
     , m_output_fd(output_fd)
     , m_out(output_fd)
-    , m_mode(mode)
+    , m_mode(caps.mode)
+    , m_symbols(caps)
+    , m_forced(forced)
     , m_encoder(std::move(encoder))
     , m_picture_size(picture_size)
     , m_told_cell_pixels(told_cell_pixels)
 {
+    m_symbols.mode = PictureMode::symbols;
     measure();
+}
+
+TerminalDisplay::~TerminalDisplay() { take_due_answers(); }
+
+void TerminalDisplay::take_due_answers()
+{
+    // Only from the foreground: there a read cannot stop the process. A
+    // shell that has taken the terminal already reads what comes itself.
+    if (!m_pace.answering() || !m_pace.waiting() || ::tcgetpgrp(m_input_fd) != ::getpgrp())
+        return;
+    sigset_t ttin;
+    sigemptyset(&ttin);
+    sigaddset(&ttin, SIGTTIN);
+    sigset_t old;
+    ::pthread_sigmask(SIG_BLOCK, &ttin, &old);
+    using Clock = std::chrono::steady_clock;
+    auto const end = Clock::now() + std::min<Clock::duration>(m_pace.time_out(), std::chrono::seconds(3));
+    while (m_pace.waiting() && !m_out.failed()) {
+        auto const left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd in { m_input_fd, POLLIN, 0 };
+        int const ready = ::poll(&in, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || !(in.revents & POLLIN) || !take_replies())
+            break;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool TerminalDisplay::screen_lost()
+{
+    if (m_session->stop_due())
+        take_due_answers();
+    return m_session->take_redraw();
 }
 
 void TerminalDisplay::measure()
@@ -179,65 +225,130 @@ void TerminalDisplay::measure()
     }
     m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
     m_encoder->set_geometry(m_box, m_cell_pixels);
-    m_drawn = false;
+    m_whole = true;
 }
 
 void TerminalDisplay::redraw_all()
 {
     measure();
-    m_out.write("\x1b[0m\x1b[2J");
-    if (m_surface)
-        draw(*m_surface, nullptr);
+    m_clear = true;
+    send_when_free();
 }
 
-void TerminalDisplay::draw(Surface const& surface, Damage const* damage)
+void TerminalDisplay::give_way_to_symbols()
 {
-    m_drawn = true;
-    m_out.write(m_encoder->frame(surface, damage));
+    std::string clear = "\x1b[0m\x1b[2J";
+    if (m_mode == PictureMode::kitty) {
+        clear = KittyImage::forget() + clear; // the image the terminal holds
+        m_session->set_extra_restore({});
+    }
+    m_out.write(clear);
+    m_pace.wrote(clear.size());
+    m_mode = PictureMode::symbols;
+    m_encoder = make_encoder(m_symbols, false);
+    measure();
+}
+
+bool TerminalDisplay::typed_ahead()
+{
+    if (!m_keys_read.empty())
+        return true;
+    int waiting = 0;
+    return ::isatty(m_input_fd) && ::ioctl(m_input_fd, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+void TerminalDisplay::send_when_free()
+{
+    if (!m_surface || (!m_clear && !m_whole && m_changes.empty()))
+        return;
+    take_replies();
+    auto const now = std::chrono::steady_clock::now();
+    // While the terminal has not taken the frame before, this one waits.
+    // Where frames are paced, so is one while a key waits: the key will end
+    // or change the picture, and should not wait behind it (curses holds
+    // its updates back for typed-ahead keys the same way).
+    if (!m_pace.ready(now) || (m_pace.answering() && typed_ahead()))
+        return;
+    // Frames that do not get through in good time: smaller ones instead,
+    // unless the kind of picture was chosen by hand.
+    if (m_mode != PictureMode::symbols && !m_forced && m_pace.frames_too_slow())
+        give_way_to_symbols();
+
+    std::string frame;
+    bool const first = m_paced && m_pace.first();
+    if (first) {
+        frame = TerminalPace::request;
+        m_pace.sent(frame.size(), now);
+    }
+    if (m_clear)
+        frame += "\x1b[0m\x1b[2J";
+    frame += m_encoder->frame(*m_surface, m_whole ? nullptr : &m_changes);
+    bool const ask = first || (m_paced && m_pace.asking());
+    if (ask)
+        frame += TerminalPace::request;
+    m_out.write(frame);
+    if (ask)
+        m_pace.sent(frame.size(), now);
+    else
+        m_pace.wrote(frame.size());
+    m_clear = m_whole = false;
+    m_changes.clear();
 }
 
 void TerminalDisplay::present(Surface const& surface, Damage const& damage)
 {
-    bool const again = m_surface == &surface && m_drawn;
-    m_surface = &surface;
-    if (m_session->take_redraw()) {
+    if (m_surface != &surface || m_changes.height() != surface.height()) {
+        m_surface = &surface;
+        m_whole = true;
+        m_changes = Damage(surface.height());
+    }
+    if (screen_lost()) {
         redraw_all();
         return;
     }
-    // Nothing changed: nothing to do.
-    if (again && damage.empty())
-        return;
-    draw(surface, again ? &damage : nullptr);
+    if (!m_whole) {
+        for (int y = damage.top(); y < damage.bottom(); ++y)
+            for (Span const span : damage.spans(y))
+                m_changes.add(y, span.left, span.right);
+        if (damage.texts())
+            m_changes.add_texts();
+    }
+    send_when_free();
 }
 
-void TerminalDisplay::take_late_replies()
+bool TerminalDisplay::replies_due()
 {
-    if (!m_replies_due)
-        return;
-    if (std::chrono::steady_clock::now() > m_replies_due_until) {
+    if (m_replies_due && std::chrono::steady_clock::now() > m_replies_due_until) {
         // A terminal that never answers: keys are left unread again.
         m_replies_due = false;
-        m_late.end_unfinished();
-        keep_keys(m_late.take_keys());
-        return;
+        m_replies.end_unfinished();
     }
+    m_pace.ready(std::chrono::steady_clock::now()); // gives up on a silent terminal
+    return m_replies_due || (m_paced && m_pace.expecting());
+}
+
+bool TerminalDisplay::take_replies()
+{
     bool arrived = false;
-    for (int i = 0; i < most_read_at_once && !m_late.replies().answered; ++i) {
+    for (int i = 0; i < most_read_at_once && replies_due(); ++i) {
         pollfd in { m_input_fd, POLLIN, 0 };
         if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN))
             break;
         char byte = 0;
         if (::read(m_input_fd, &byte, 1) != 1)
             break; // the end of input stays for the reads below
-        m_late.take(byte); // after the last reply, what follows is left unread
+        m_replies.take(byte); // after the last reply, what follows is left unread
         arrived = true;
+        if (m_replies.replies().answered)
+            m_replies_due = false;
+        for (int answers = m_replies.take_status(); answers > 0; --answers)
+            m_pace.answered(std::chrono::steady_clock::now());
     }
-    if (m_late.replies().answered)
-        m_replies_due = false;
     // A beginning that did not grow since the last look was a key (Escape).
-    if (!arrived || !m_replies_due)
-        m_late.end_unfinished();
-    keep_keys(m_late.take_keys());
+    if (!arrived || !replies_due())
+        m_replies.end_unfinished();
+    keep_keys(m_replies.take_keys());
+    return arrived;
 }
 
 void TerminalDisplay::keep_keys(std::string const& keys)
@@ -249,7 +360,7 @@ void TerminalDisplay::keep_keys(std::string const& keys)
 
 bool TerminalDisplay::key_waiting()
 {
-    take_late_replies();
+    take_replies();
     if (!m_keys_read.empty())
         return true;
     // A poll ignores the entry of an input that is not there (-1).
@@ -264,14 +375,13 @@ bool TerminalDisplay::key_waiting()
 
 int TerminalDisplay::take_key()
 {
-    take_late_replies();
-    if (!m_keys_read.empty()) {
-        auto const key = static_cast<unsigned char>(m_keys_read.front());
-        m_keys_read.erase(0, 1);
-        return key;
-    }
-    unsigned char byte = 0;
     for (;;) {
+        take_replies();
+        if (!m_keys_read.empty()) {
+            auto const key = static_cast<unsigned char>(m_keys_read.front());
+            m_keys_read.erase(0, 1);
+            return key;
+        }
         // The signals' wake-ups are acted on while waiting (Ctrl+Z, a resize).
         pollfd waits[3] = { { m_input_fd, POLLIN, 0 }, { m_piped_input, POLLIN, 0 },
             { m_session->redraw_fd(), POLLIN, 0 } };
@@ -279,10 +389,13 @@ int TerminalDisplay::take_key()
             return key_end_of_input;
         int const from = waits[0].revents ? m_input_fd : waits[1].revents ? m_piped_input : -1;
         if (waits[2].revents || from < 0) {
-            if (m_session->take_redraw())
+            if (screen_lost())
                 redraw_all();
             continue;
         }
+        if (from == m_input_fd && replies_due() && take_replies())
+            continue; // read with the replies
+        unsigned char byte = 0;
         ssize_t const got = ::read(from, &byte, 1);
         if (got == 1)
             return byte;
@@ -294,16 +407,24 @@ int TerminalDisplay::take_key()
 
 void TerminalDisplay::idle_until(console::Clock& clock, console::Clock::Duration deadline)
 {
+    bool input_open = true;
     for (;;) {
         auto const now = clock.monotonic();
         if (now >= deadline)
             return;
         auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        pollfd resize { m_session->redraw_fd(), POLLIN, 0 };
-        int const result = ::poll(&resize, 1, static_cast<int>(wait.count()));
+        // The terminal's answer frees the link: the changes gathered go then.
+        bool const answers = input_open && m_keys_read.empty() && replies_due();
+        pollfd waits[2] = { { m_session->redraw_fd(), POLLIN, 0 }, { answers ? m_input_fd : -1, POLLIN, 0 } };
+        int const result = ::poll(waits, 2, static_cast<int>(wait.count()));
         if (result > 0 || (result < 0 && errno == EINTR)) {
-            if (m_session->take_redraw())
+            if (waits[0].revents && screen_lost())
                 redraw_all();
+            if (waits[1].revents) {
+                // Nothing to read there: a hang-up, left for the keys.
+                input_open = take_replies();
+                send_when_free();
+            }
             continue;
         }
         // The wait is over; a clock that does not follow real time catches up here.

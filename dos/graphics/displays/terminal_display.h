@@ -3,6 +3,8 @@
 #include "encoder.h"
 #include "layout.h"
 #include "terminal_capabilities.h"
+#include "terminal_pace.h"
+#include "terminal_query.h"
 #include "terminal_session.h"
 #include "terminal_writer.h"
 
@@ -32,25 +34,45 @@ public:
     static Opened<TerminalDisplay> open(int width, int height, int input_fd = 0, int output_fd = 1,
         std::optional<PictureMode> forced = std::nullopt);
 
+    ~TerminalDisplay() override;
+    TerminalDisplay(TerminalDisplay const&) = delete;
+    TerminalDisplay& operator=(TerminalDisplay const&) = delete;
+
     void present(Surface const&, Damage const&) override;
     bool key_waiting() override;
     int take_key() override;
     void idle_until(console::Clock&, console::Clock::Duration deadline) override;
 
+    // The kind of picture drawn now: over a link too slow for pixels, the
+    // one chosen gives way to symbols.
     PictureMode mode() const { return m_mode; }
 
 private:
-    TerminalDisplay(std::unique_ptr<TerminalSession>, PictureMode, std::unique_ptr<Encoder>, Size picture,
-        int input_fd, int output_fd, Size told_cell_pixels);
+    TerminalDisplay(std::unique_ptr<TerminalSession>, TerminalCapabilities, bool forced,
+        std::unique_ptr<Encoder>, Size picture, int input_fd, int output_fd, Size told_cell_pixels);
 
     void measure();
-    // `damage`: what changed since the picture shown, when the screen still
-    // shows it; else everything is drawn.
-    void draw(Surface const&, Damage const* damage);
+    // Everything is drawn afresh on a cleared screen, when the link is free.
     void redraw_all();
-    // Replies that came after the question's deadline are no keys.
-    void take_late_replies();
+    // Writes what changed since the frame written last, once the terminal
+    // has taken that in; else it waits, gathering the changes.
+    void send_when_free();
+    // Reads the terminal's replies while some are due: late ones to the
+    // first question, answers to status requests. The rest are keys. True
+    // when something was read.
+    bool take_replies();
+    bool replies_due();
     void keep_keys(std::string const&);
+    // Answers to status requests still on their way would reach the shell
+    // as typed text once the terminal is given back: they are waited for
+    // first (as long as the frames before them take, within bounds).
+    void take_due_answers();
+    // The session's take_redraw(), the answers due taken before a stop.
+    bool screen_lost();
+    // A key waits: the next frame can wait too.
+    bool typed_ahead();
+    // Frames too large for the link: symbols from now on.
+    void give_way_to_symbols();
 
     // Owns a descriptor; declared before the session, so it is closed only
     // after the session has put the terminal's modes back through it.
@@ -88,18 +110,26 @@ private:
     int m_output_fd;
     TerminalWriter m_out;
     PictureMode m_mode;
-    std::unique_ptr<Encoder> m_encoder; // chosen once, at the start
+    TerminalCapabilities m_symbols; // what gives way to pixels on a slow link
+    bool m_forced; // the mode was chosen by hand: it stays
+    std::unique_ptr<Encoder> m_encoder;
     Size m_picture_size;
     Size m_terminal_cells;
     Size m_cell_pixels;
     Size m_told_cell_pixels; // by the terminal, when it was asked
     std::string m_keys_read; // typed while the terminal answered
-    ReplyReader m_late; // replies after the deadline, and a reply begun
+    ReplyReader m_replies; // what the terminal sends while replies are due
     bool m_replies_due = false; // asked, and the last reply not yet seen
     std::chrono::steady_clock::time_point m_replies_due_until;
+    TerminalPace m_pace;
+    bool m_paced = true; // status requests follow frames (not inside a multiplexer)
     CellBox m_box;
     Surface const* m_surface = nullptr; // the picture presented last
-    bool m_drawn = false; // the screen shows it since the last measure()
+    // What the next frame holds: a cleared screen first, the whole picture,
+    // or the changes gathered since the frame written last.
+    bool m_clear = false;
+    bool m_whole = true;
+    Damage m_changes;
 };
 
 }

@@ -59,8 +59,11 @@ void ReplyReader::kitty_reply(std::string_view body)
 
 std::string ReplyReader::take_keys() { return std::exchange(m_replies.keys, {}); }
 
-// ESC [ ? 62;4 c (device attributes) or ESC [ 6;20;9 t (cell size); any
-// other final byte (the keys that send ESC [ A) makes it no reply.
+int ReplyReader::take_status() { return std::exchange(m_replies.status, 0); }
+
+// ESC [ ? 62;4 c (device attributes), ESC [ 6;20;9 t (cell size) or
+// ESC [ 0 n (status); any other final byte (the keys that send ESC [ A)
+// makes it no reply.
 void ReplyReader::csi_final(char final_byte)
 {
     if (final_byte == 'c' && m_private) {
@@ -70,6 +73,9 @@ void ReplyReader::csi_final(char final_byte)
                 m_replies.sixel = true;
     } else if (final_byte == 't' && !m_private && m_parameters.size() == 3 && m_parameters[0] == 6) {
         m_replies.cell_pixels = plausible_cell_pixels({ m_parameters[2], m_parameters[1] });
+    } else if (final_byte == 'n'
+        && (m_replies.unfinished == "\x1b[0n" || m_replies.unfinished == "\x1b[3n")) {
+        ++m_replies.status;
     } else {
         return fail();
     }

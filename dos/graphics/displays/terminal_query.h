@@ -28,6 +28,7 @@ struct TerminalReplies {
     bool kitty = false; // the graphics query was accepted
     bool kitty_edits = false; // and so was the edit of the test image
     Size cell_pixels; // zero when not told
+    int status = 0; // answers to status requests (CSI 5 n), CSI 0 n or CSI 3 n
     // Whatever else arrived meanwhile: keys typed during the query.
     std::string keys;
     // A reply begun but not finished at the end of the input (or an Escape
@@ -36,7 +37,8 @@ struct TerminalReplies {
 };
 
 // Reads what the terminal sends, a byte at a time, in one pass: the replies
-// to `terminal_query` are picked out, the rest are keys. What it keeps is
+// to `terminal_query` and to status requests are picked out, the rest are
+// keys. What it keeps is
 // bounded, whatever arrives: a reply longer than any real one is taken as
 // keys, and of the keys only the first few are kept (they only tell that a
 // key was pressed; keys read here never reach the shell).
@@ -53,6 +55,8 @@ public:
     void end_unfinished();
     // Hands over the keys read so far.
     std::string take_keys();
+    // Hands over the count of status answers read so far.
+    int take_status();
 
 private:
     enum class State { ground, escape, csi, apc, kitty, kitty_escape };

@@ -378,6 +378,8 @@ TerminalSession::~TerminalSession()
     ::close(m_wake_read);
 }
 
+bool TerminalSession::stop_due() const { return g_session.suspend != 0; }
+
 bool TerminalSession::take_redraw()
 {
     char drain[64];

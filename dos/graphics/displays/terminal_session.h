@@ -59,6 +59,8 @@ public:
     // was taken again since the last call: the screen no longer shows the
     // picture, and its size may have changed.
     bool take_redraw();
+    // Ctrl+Z came: the next take_redraw() gives the terminal back.
+    bool stop_due() const;
 
     bool input_is_terminal() const { return m_input_is_terminal; }
 

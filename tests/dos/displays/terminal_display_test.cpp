@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace graphics;
@@ -571,4 +572,139 @@ TEST_F(TerminalDisplayTest, ClosingGivesTheTerminalBack)
     termios after {};
     ::tcgetattr(pty.terminal(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+namespace {
+
+// Lets the display read what the terminal sent, for a moment.
+void let_time_pass(
+    TerminalDisplay& display, std::chrono::milliseconds how_long = std::chrono::milliseconds(50))
+{
+    SteadyClock clock;
+    display.idle_until(clock, clock.monotonic() + how_long);
+}
+
+std::string const status_answer = "\x1b[0n";
+
+}
+
+// Where the terminal answers status requests, a frame waits until the one
+// before has come through; what changed meanwhile goes with the answer.
+TEST_F(TerminalDisplayTest, AFrameWaitsUntilTheTerminalHasTakenTheOneBefore)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    pty.take_output();
+    VirtualTerminal screen(80, 24);
+    Surface surface = face();
+    present(*display, surface);
+    std::string const first = pty.take_output();
+    // Asked before the first frame (answered at once, whatever the frame's
+    // size) and after it.
+    EXPECT_TRUE(first.starts_with(TerminalPace::request));
+    EXPECT_TRUE(first.ends_with(TerminalPace::request));
+    ASSERT_TRUE(screen.replay(first));
+    pty.type(status_answer);
+    let_time_pass(*display);
+
+    for (int x = 100; x < 120; ++x)
+        surface.set(x, 300, 10);
+    present(*display, surface);
+    for (int y = 100; y < 140; ++y)
+        surface.set(500, y, 11);
+    present(*display, surface);
+    EXPECT_EQ(pty.take_output(), "") << "written before the frame before came through";
+
+    pty.type(status_answer);
+    let_time_pass(*display);
+    std::string const gathered = pty.take_output();
+    EXPECT_TRUE(gathered.ends_with(TerminalPace::request));
+    ASSERT_TRUE(screen.replay(gathered));
+    EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, { 8, 0, 64, 24 }).screen());
+    EXPECT_FALSE(display->key_waiting()) << "an answer was taken for a key";
+}
+
+// A key read with an answer is a key; while it waits, so does the frame,
+// which goes once the key is taken.
+TEST_F(TerminalDisplayTest, AKeyAmongTheAnswersHoldsTheFrameBack)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    Surface surface = face();
+    present(*display, surface);
+    pty.type(status_answer);
+    let_time_pass(*display);
+    pty.take_output();
+
+    surface.set(200, 200, 9);
+    present(*display, surface);
+    pty.type("k" + status_answer);
+    let_time_pass(*display);
+    EXPECT_EQ(pty.take_output(), "");
+    ASSERT_TRUE(display->key_waiting());
+    EXPECT_EQ(display->take_key(), 'k');
+    EXPECT_FALSE(display->key_waiting());
+    present(*display, surface);
+    EXPECT_NE(pty.take_output(), "");
+}
+
+// A terminal that does not answer gets every frame; after a while it is
+// no longer asked.
+TEST_F(TerminalDisplayTest, ATerminalThatDoesNotAnswerGetsEveryFrame)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    Surface surface = face();
+    present(*display, surface);
+    pty.take_output();
+    surface.set(200, 200, 9);
+    present(*display, surface);
+    EXPECT_NE(pty.take_output(), "");
+    let_time_pass(*display, TerminalPace::first_answer_time_out + std::chrono::milliseconds(100));
+    surface.set(300, 200, 9);
+    present(*display, surface);
+    std::string const later = pty.take_output();
+    EXPECT_NE(later, "");
+    EXPECT_EQ(later.find(TerminalPace::request), std::string::npos);
+    // Answers that come after all are no keys.
+    pty.type(status_answer + status_answer);
+    let_time_pass(*display);
+    EXPECT_FALSE(display->key_waiting());
+}
+
+// Over a link too slow for its pixels, a picture chosen by the terminal's
+// answers gives way to symbols; one chosen by hand stays.
+TEST_F(TerminalDisplayTest, PixelsGiveWayToSymbolsOverASlowLink)
+{
+    for (bool const by_hand : { false, true }) {
+        Pty pty(20, 6);
+        pty.set_size(20, 6, 200, 120);
+        pty.answer("\x1b[c", "\x1b[?63;1;2;4;6c");
+        auto display = by_hand ? open_on(pty, PictureMode::sixel) : open_on_asking(pty);
+        ASSERT_TRUE(display);
+        ASSERT_EQ(display->mode(), PictureMode::sixel);
+        pty.take_output();
+        Surface surface = face();
+        // Each frame's answer comes as late as 2000 bytes a second make it:
+        // after two frames, the link is known.
+        for (int frame = 0; frame < 3 && display->mode() == PictureMode::sixel; ++frame) {
+            // A band of many colours: costly in any kind of picture.
+            for (int y = 20; y < 460; ++y)
+                for (int x = 20 + 100 * frame; x < 120 + 100 * frame; ++x)
+                    surface.set(x, y, static_cast<std::uint8_t>(1 + (x * 7 + y * 3 + frame) % 15));
+            present(*display, surface);
+            std::string const out = pty.take_output();
+            if (frame == 0) { // the request before the first frame
+                pty.type(status_answer);
+                let_time_pass(*display);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(out.size() / 2));
+            pty.type(status_answer);
+            let_time_pass(*display);
+        }
+        EXPECT_EQ(display->mode(), by_hand ? PictureMode::sixel : PictureMode::symbols) << by_hand;
+    }
 }

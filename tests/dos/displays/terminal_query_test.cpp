@@ -95,3 +95,27 @@ TEST(TerminalQuery, ImageEditsAreTakenOnlyWhereTheTestEditWasAnsweredOk)
         EXPECT_EQ(parsed.keys, "") << name;
     }
 }
+
+// The answers to status requests come among keys, and are counted, not kept.
+TEST(TerminalQuery, StatusAnswersAreCountedAndTheRestAreKeys)
+{
+    struct Case {
+        char const* name;
+        std::string input;
+        int status;
+        std::string keys;
+    };
+    for (auto const& [name, input, status, keys] : {
+             Case { "ok", "\x1b[0n", 1, "" },
+             Case { "malfunction, still an answer", "\x1b[3n", 1, "" },
+             Case { "among keys", "a\x1b[0nb\x1b[0n", 2, "ab" },
+             Case { "other numbers are no answer", "\x1b[5n\x1b[12n", 0, "\x1b[5n\x1b[12n" },
+             Case { "Escape before it", "\x1b\x1b[0n", 1, "\x1b" },
+         }) {
+        ReplyReader reader;
+        reader.take(input);
+        EXPECT_EQ(reader.take_status(), status) << name;
+        EXPECT_EQ(reader.take_status(), 0) << name << ": counted once";
+        EXPECT_EQ(reader.take_keys(), keys) << name;
+    }
+}

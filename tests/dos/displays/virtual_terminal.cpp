@@ -49,6 +49,8 @@ bool VirtualTerminal::replay(std::string const& out)
                 m_column += numbers[0];
             } else if (final == 'J' && numbers == std::vector { 2 }) {
                 m_screen = graphics::displays::CellGrid(m_screen.columns(), m_screen.rows());
+            } else if (final == 'n' && numbers == std::vector { 5 }) {
+                // A status request: answered, nothing drawn.
             } else if (final == 'm') {
                 for (int n : numbers) {
                     if (n == 0)

@@ -1,0 +1,135 @@
+#include "terminal_pace.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace graphics::displays {
+
+namespace {
+
+    // Round trips of frames smaller than this mostly tell the latency.
+    constexpr std::size_t measured_bytes = 256;
+    // Kept to tell the rate: a stall of a moment spoils only some.
+    constexpr std::size_t kept_trips = 4;
+    // Requests kept, should answers fall behind them.
+    constexpr std::size_t kept_requests = 16;
+    // The slowest link waited for before its rate is known: 2400 baud.
+    constexpr double slowest_rate = 240;
+
+}
+
+bool TerminalPace::asking() const
+{
+    switch (m_state) {
+    case State::unknown:
+        return !m_asked;
+    case State::answers:
+        return true;
+    case State::silent:
+        break;
+    }
+    return false;
+}
+
+void TerminalPace::sent(std::size_t bytes, Time now)
+{
+    if (!m_asked) {
+        m_asked = true;
+        m_first_asked = now;
+    }
+    m_due.push_back({ now, bytes + std::exchange(m_unasked, 0) });
+    if (m_due.size() > kept_requests) {
+        m_due.pop_front();
+        ++m_lost;
+    }
+}
+
+void TerminalPace::answered(Time now)
+{
+    m_state = State::answers;
+    if (m_due.empty()) {
+        // Late, after the terminal was given up on: it answers after all.
+        if (m_lost > 0)
+            --m_lost;
+        return;
+    }
+    Request const request = m_due.front();
+    m_due.pop_front();
+    // The link carried this request's bytes from when they were written, or
+    // from when it had carried those before them.
+    Time const start = std::max(request.written, m_last_answer);
+    m_last_answer = now;
+    std::chrono::duration<double> const trip = now - start;
+    if (m_least_trip.count() < 0 || trip < m_least_trip)
+        m_least_trip = trip;
+    if (request.bytes >= measured_bytes) {
+        m_trips.push_back({ request.bytes, trip });
+        if (m_trips.size() > kept_trips)
+            m_trips.pop_front();
+    }
+}
+
+bool TerminalPace::ready(Time now)
+{
+    if (m_due.empty())
+        return true;
+    switch (m_state) {
+    case State::unknown:
+        if (now - m_first_asked > first_answer_time_out)
+            give_up();
+        return true; // frames go as they come until the terminal has answered
+    case State::answers:
+        if (now - m_due.front().written <= time_out())
+            return false;
+        // No answer long after one was due: no longer waited for.
+        give_up();
+        return true;
+    case State::silent:
+        break;
+    }
+    return true;
+}
+
+void TerminalPace::give_up()
+{
+    m_state = State::silent;
+    m_lost += m_due.size();
+    m_due.clear();
+}
+
+std::chrono::milliseconds TerminalPace::time_out() const
+{
+    std::size_t const bytes = std::accumulate(m_due.begin(), m_due.end(), std::size_t { 0 },
+        [](std::size_t sum, Request const& r) { return sum + r.bytes; });
+    double const rate = std::max(bytes_per_second(), slowest_rate);
+    // Twice what the bytes due take at that rate, and some for the terminal.
+    return std::chrono::milliseconds(2000)
+        + std::chrono::milliseconds(static_cast<long>(2000.0 * bytes / rate));
+}
+
+double TerminalPace::bytes_per_second() const
+{
+    // The least round trip is latency at most; what lasts beyond it is the
+    // bytes going through. The best of the last few is the link's rate.
+    double best = 0;
+    for (Trip const& trip : m_trips) {
+        double const carrying = std::max(
+            (trip.time - std::max(m_least_trip, std::chrono::duration<double>::zero())).count(), 0.005);
+        best = std::max(best, static_cast<double>(trip.bytes) / carrying);
+    }
+    return best;
+}
+
+bool TerminalPace::frames_too_slow() const
+{
+    if (m_trips.size() < 2)
+        return false;
+    double const rate = bytes_per_second();
+    std::chrono::duration<double> const most = budget;
+    return std::all_of(m_trips.end() - 2, m_trips.end(), [&](Trip const& trip) {
+        return trip.time > most && static_cast<double>(trip.bytes) / rate > most.count();
+    });
+}
+
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <string_view>
+
+namespace graphics::displays {
+
+// The pace of the link to the terminal, found by round trips. Each frame is
+// followed by a status request, which a terminal answers once it has taken
+// in everything written before it: while an answer is due the link still
+// carries a frame, and the next one waits, so what is queued never grows
+// beyond a frame however slow the link. A terminal that does not answer is
+// given up on after a time-out, and frames then go as they come.
+//
+// The round trips also tell the link's rate, and whether frames of the size
+// written lately get through in good time.
+class TerminalPace {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+
+    // Device status report; answered CSI 0 n (or CSI 3 n, "malfunction").
+    static constexpr std::string_view request = "\x1b[5n";
+    // A frame that takes longer than this to get through leaves a picture
+    // that changes every second more than a change behind.
+    static constexpr std::chrono::milliseconds budget { 500 };
+    // Whether the terminal answers is found by the first request: this
+    // long without an answer, it is taken as one that does not.
+    static constexpr std::chrono::seconds first_answer_time_out { 2 };
+
+    // Whether the next frame is followed by a request: not once the
+    // terminal has shown it does not answer, nor while that is not known
+    // and the first request is out.
+    bool asking() const;
+    // Whether nothing was asked yet: the first frame is preceded by a request
+    // too, answered at once, so pacing starts before a first frame which may
+    // be long.
+    bool first() const { return m_state == State::unknown && !m_asked; }
+    // A request was written at `now`, `bytes` in all with what was written
+    // since the request before it.
+    void sent(std::size_t bytes, Time now);
+    // Bytes written without a request after them: the next request's
+    // answer comes after them too.
+    void wrote(std::size_t bytes) { m_unasked += bytes; }
+    // An answer came at `now`.
+    void answered(Time now);
+
+    // Whether a frame may be written at `now`: every answer is in, or the
+    // terminal is not (or no longer) waited for. While whether it answers
+    // is not known, frames go as they come.
+    bool ready(Time now);
+    // An answer is due.
+    bool waiting() const { return !m_due.empty(); }
+    // An answer may still come, also to a request given up on (read as an
+    // answer then, not as typed keys).
+    bool expecting() const { return !m_due.empty() || m_lost > 0; }
+    // The terminal has answered, and was not given up on since.
+    bool answering() const { return m_state == State::answers; }
+    // How long to wait at most for the answers due, from the oldest request.
+    std::chrono::milliseconds time_out() const;
+
+    // The link's rate as the round trips showed it lately, in bytes a
+    // second; zero before a frame of some size has come back.
+    double bytes_per_second() const;
+    // The last frames of some size each took longer than `budget` to get
+    // through, and so would frames of that size at the rate measured:
+    // smaller frames are needed to keep up.
+    bool frames_too_slow() const;
+
+private:
+    enum class State { unknown, answers, silent };
+    struct Request {
+        Time written;
+        std::size_t bytes;
+    };
+    struct Trip {
+        std::size_t bytes;
+        std::chrono::duration<double> time;
+    };
+
+    void give_up();
+
+    State m_state = State::unknown;
+    bool m_asked = false;
+    Time m_first_asked {};
+    Time m_last_answer {};
+    std::deque<Request> m_due;
+    std::size_t m_unasked = 0; // bytes written since the last request
+    std::size_t m_lost = 0; // requests given up on
+    std::deque<Trip> m_trips; // the last few of frames of some size
+    std::chrono::duration<double> m_least_trip { -1 }; // the link's latency at most
+};
+
+}
