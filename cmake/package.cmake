@@ -1,9 +1,10 @@
 # The Debian package of both clocks: `cpack -G DEB` in the build dir, or
 # `make package` at the top. Include after install.cmake.
 #
-# Run-time dependencies come from dpkg-shlibdeps (Qt, libchafa, libcanberra
-# with its sound theme, the C++ runtime) plus what no library link shows:
-# the fonts the window clock's faces resolve to.
+# Run-time dependencies come from dpkg-shlibdeps (Qt, libchafa, the C++
+# runtime) plus what no library link shows: libcanberra with its sound
+# theme (opened at the first sound) and the fonts the window clock's faces
+# resolve to.
 
 include_guard(GLOBAL)
 
@@ -26,7 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra, fonts-urw-base35")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0, fonts-liberation2, fonts-dejavu-core, fonts-dejavu-extra, fonts-urw-base35")
 # Glyphs for the AM/PM designators of Japanese and Chinese (VL Gothic, 8.1 MB
 # installed) and of Korean (Lexi Gulim, 1.6 MB; other Hangul faces take 28 to
 # 91 MB); Hebrew and Arabic come with DejaVu. Most desktops of those
