@@ -175,8 +175,19 @@ std::vector<PixelRect> SixelPicture::changed(Surface const& surface, Damage cons
 namespace {
 
     // An image of its own costs a terminal about as much as composing this
-    // many pixels more, and its header some bytes.
-    constexpr long image_overhead = 2000;
+    // many pixels more (xterm clears a buffer of its largest image for each
+    // one), beside the bytes of its header.
+    constexpr long image_overhead = 65536;
+
+    long area(PixelRect const& r) { return static_cast<long>(r.width) * r.height; }
+
+    PixelRect bounds(PixelRect const& a, PixelRect const& b)
+    {
+        int const left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+        int const right = std::max(a.left + a.width, b.left + b.width);
+        int const bottom = std::max(a.top + a.height, b.top + b.height);
+        return { left, top, right - left, bottom - top };
+    }
 
 }
 
@@ -195,6 +206,19 @@ std::vector<PixelRect> SixelPicture::images_of(Damage const& reached) const
     for (PixelRect& r : rects) {
         int const left = r.left - r.left % cw, top = r.top - r.top % ch;
         r = { left, top, r.left + r.width - left, r.top + r.height - top };
+    }
+    // Two images become one where that costs less than the second image.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                PixelRect const both = bounds(rects[i], rects[j]);
+                if (area(both) <= area(rects[i]) + area(rects[j]) + image_overhead) {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
     }
     return rects;
 }

@@ -319,14 +319,14 @@ TEST(SixelPicture, EachImageStartsAtACellAndEndsAtItsLastChange)
     sixel.set_geometry({ 8, 0, 64, 24 }, { 10, 20 }); // the picture's own size
     Surface surface(640, 480);
     surface.clear_damage();
+    // Changes close together share an image, one far from them has its own.
     surface.set(5, 1, 3); // cell 0, 0
     surface.set(15, 19, 3); // cell 1, 0
     surface.set(603, 470, 3); // cell 60, 23
     EXPECT_EQ(sixel.images(surface, surface.damage()),
-        (std::vector<PixelRect> { { 0, 0, 6, 2 }, { 10, 0, 6, 20 }, { 600, 460, 4, 11 } }));
+        (std::vector<PixelRect> { { 0, 0, 16, 20 }, { 600, 460, 4, 11 } }));
     std::string const out = sixel.frame(surface, &surface.damage());
-    EXPECT_TRUE(out.starts_with("\x1b[1;9H\x1bP0;1;0q\"1;1;6;2")) << out.substr(0, 24);
-    EXPECT_NE(out.find("\x1b[1;10H\x1bP0;1;0q\"1;1;6;20"), std::string::npos);
+    EXPECT_TRUE(out.starts_with("\x1b[1;9H\x1bP0;1;0q\"1;1;16;20")) << out.substr(0, 24);
     EXPECT_NE(out.find("\x1b[24;69H\x1bP0;1;0q\"1;1;4;11"), std::string::npos);
     surface.clear_damage();
     EXPECT_EQ(sixel.frame(surface, &surface.damage()), "");
