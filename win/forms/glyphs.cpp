@@ -12,6 +12,37 @@
 
 namespace forms {
 
+namespace {
+
+    // Only characters that set one glyph each, of their own.
+    bool composable(QChar c)
+    {
+        return !c.isSurrogate() && c.category() != QChar::Mark_NonSpacing && c.unicode() <= 0x2FF;
+    }
+
+    quint32 pairKey(QChar a, QChar b) { return (quint32(a.unicode()) << 16) | b.unicode(); }
+
+    // A line in which every ordered pair of the characters stands once (a
+    // de Bruijn sequence of order two).
+    QString everyPair(const QString& characters)
+    {
+        const qsizetype k = characters.size();
+        QString line;
+        line.reserve(k * k + 1);
+        for (qsizetype i = 0; i < k; ++i) {
+            line += characters[i];
+            for (qsizetype j = i + 1; j < k; ++j) {
+                line += characters[i];
+                line += characters[j];
+            }
+        }
+        if (k > 0)
+            line += characters[0];
+        return line;
+    }
+
+}
+
 GlyphComposer::GlyphComposer(const QFont& font)
     : m_font(font)
 {
@@ -40,7 +71,7 @@ std::optional<SetLine> GlyphComposer::shape(const QFont& font, const QString& te
 
 const GlyphComposer::Pair& GlyphComposer::pair(QChar a, QChar b) const
 {
-    const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
+    const quint32 key = pairKey(a, b);
     auto found = m_pairs.find(key);
     if (found != m_pairs.end())
         return *found;
@@ -72,10 +103,54 @@ std::optional<qreal> GlyphComposer::alone(QChar c) const
     return *m_alone.insert(c.unicode(), width);
 }
 
+void GlyphComposer::learnPairs(const QString& text) const
+{
+    QString characters;
+    const auto add = [&](QChar c) {
+        if (!characters.contains(c))
+            characters += c;
+    };
+    for (const QChar c : text) {
+        if (!composable(c))
+            return;
+        add(c);
+        if (c.isDigit() && c.unicode() < 0x80) {
+            for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+                add(QChar(digit));
+        }
+    }
+    // Too many characters make a long line for little.
+    if (characters.size() < 2 || characters.size() > 24)
+        return;
+    const QString line = everyPair(characters);
+    const std::optional<SetLine> set = shape(m_font, line);
+    if (!set || set->run.glyphIndexes().size() != line.size())
+        return; // not one glyph a character: left to pairs shaped alone
+    const QList<quint32> glyphs = set->run.glyphIndexes();
+    const QList<QPointF> at = set->run.positions();
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const quint32 key = pairKey(line[i], line[i + 1]);
+        if (m_pairs.contains(key))
+            continue;
+        m_pairs.insert(key,
+            { glyphs[i], glyphs[i + 1], at[i + 1].x() - at[i].x(), at[i].y(), at[i + 1].y() == at[i].y() });
+    }
+    if (!m_raw.isValid())
+        m_raw = set->run.rawFont();
+    if (!m_lineBox)
+        m_lineBox = set->size;
+}
+
 std::optional<SetLine> GlyphComposer::compose(const QString& text) const
 {
     if (text.size() < 2 || text.back().isSpace())
         return std::nullopt;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (!m_pairs.contains(pairKey(text[i], text[i + 1]))) {
+            learnPairs(text);
+            break;
+        }
+    }
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(text.size());
@@ -84,8 +159,7 @@ std::optional<SetLine> GlyphComposer::compose(const QString& text) const
     qreal baseline = 0;
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const QChar c = text[i];
-        // Only characters that set one glyph each, of their own.
-        if (c.isSurrogate() || c.category() == QChar::Mark_NonSpacing || c.unicode() > 0x2FF)
+        if (!composable(c))
             return std::nullopt;
         const Pair& p = pair(c, text[i + 1]);
         if (!p.usable || (i > 0 && (p.first != glyphs.back() || p.baseline != baseline)))
@@ -97,7 +171,7 @@ std::optional<SetLine> GlyphComposer::compose(const QString& text) const
         glyphs.push_back(p.second);
         x += p.step;
     }
-    if (text.back().isSurrogate() || text.back().unicode() > 0x2FF)
+    if (!composable(text.back()))
         return std::nullopt;
     positions.push_back(QPointF(x, baseline));
     const std::optional<qreal> last = alone(text.back());

@@ -50,6 +50,10 @@ private:
         bool usable = false;
     };
     const Pair& pair(QChar a, QChar b) const;
+    // Learns at once every pair of the text's characters (and of the
+    // digits, where it has one: a number that changes), from one line that
+    // holds each pair once.
+    void learnPairs(const QString& text) const;
     // The natural width of one character alone; empty when unusable.
     std::optional<qreal> alone(QChar c) const;
 
