@@ -246,14 +246,21 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
             return false;
         const QPointF origin = device.map(logical);
         const QRectF box = bounds(glyphs[i]);
-        const QRect reach = QRectF(origin.x() + box.x() * scale, origin.y() + box.y() * scale,
-            std::max(box.width(), 0.0) * scale, std::max(box.height(), 0.0) * scale)
-                                .toAlignedRect()
-                                .adjusted(-1, -1, 1, 1);
+        // A glyph without an outline (a space) reaches nothing; the ink it
+        // may have all the same is looked for when its picture is made.
+        const QRect reach = box.isEmpty() ? QRect(origin.toPoint(), QSize(0, 0))
+                                          : QRectF(origin.x() + box.x() * scale, origin.y() + box.y() * scale,
+                                              box.width() * scale, box.height() * scale)
+                                                .toAlignedRect()
+                                                .adjusted(-1, -1, 1, 1);
         placed.push_back({ i, origin, reach });
     }
-    std::sort(placed.begin(), placed.end(),
-        [](const Glyph& a, const Glyph& b) { return a.reach.left() < b.reach.left(); });
+    // Left to right, those that reach nothing last, each alone.
+    std::sort(placed.begin(), placed.end(), [](const Glyph& a, const Glyph& b) {
+        if (a.reach.isEmpty() != b.reach.isEmpty())
+            return b.reach.isEmpty();
+        return a.reach.left() < b.reach.left();
+    });
     // Glyphs that reach into each other are painted together: where two
     // outlines share a pixel, its coverage is theirs together.
     struct Group {
@@ -282,7 +289,8 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
     // move those already kept.
     QVarLengthArray<std::pair<QImage, QPoint>, 16> copies;
     for (const Group& group : groups) {
-        if (!group.box.intersects(shown))
+        // One that reaches nothing is looked at all the same: for ink.
+        if (!group.box.isEmpty() && !group.box.intersects(shown))
             continue;
         QList<Placed> key;
         key.reserve(group.end - group.first);
@@ -322,8 +330,8 @@ const GlyphCells::Picture& GlyphCells::picture(const QList<Placed>& key, const Q
     const QRect shown = box & device;
     const QRect room = box.adjusted(-margin, -margin, margin, margin) & device;
     constexpr qint64 largest = qint64(1) << 26; // bytes
-    if (shown.isEmpty() || qint64(room.right() + 1) * (room.bottom() + 1) * 4 > largest) {
-        made.usable = shown.isEmpty();
+    if (room.isEmpty() || qint64(room.right() + 1) * (room.bottom() + 1) * 4 > largest) {
+        made.usable = room.isEmpty();
         return *m_pictures.insert(key, made);
     }
     QImage scratch(room.right() + 1, room.bottom() + 1, m_format);
@@ -363,7 +371,7 @@ const GlyphCells::Picture& GlyphCells::picture(const QList<Placed>& key, const Q
             ? !stray(room.left(), room.right() + 1)
             : !stray(room.left(), shown.left()) && !stray(shown.right() + 1, room.right() + 1);
     }
-    if (made.usable) {
+    if (made.usable && !shown.isEmpty()) {
         made.image = scratch.copy(shown);
         made.image.setDevicePixelRatio(m_device.m11());
     }
