@@ -123,9 +123,16 @@ namespace {
         return tokens;
     }
 
-    QString number(int value, int width)
+    void appendNumber(QString& out, int value, int width)
     {
-        return width >= 2 ? QString::number(value).rightJustified(2, u'0') : QString::number(value);
+        // The usual one or two digits without a string of their own.
+        if (value >= 0 && value < 100) {
+            if (value >= 10 || width >= 2)
+                out += QChar(u'0' + value / 10);
+            out += QChar(u'0' + value % 10);
+            return;
+        }
+        out += width >= 2 ? QString::number(value).rightJustified(2, u'0') : QString::number(value);
     }
 
     QString formatTokens(
@@ -138,6 +145,7 @@ namespace {
 
         const bool morning = time.hour() < 12;
         QString out;
+        out.reserve(pattern.size() + 16);
         for (const Token& token : tokens) {
             switch (token.kind) {
             case Kind::Literal:
@@ -150,18 +158,18 @@ namespace {
                     if (hour == 0)
                         hour = 12;
                 }
-                out += number(hour, token.width);
+                appendNumber(out, hour, token.width);
                 break;
             }
             case Kind::Minute:
-                out += number(time.minute(), token.width);
+                appendNumber(out, time.minute(), token.width);
                 break;
             case Kind::Second:
-                out += number(time.second(), token.width);
+                appendNumber(out, time.second(), token.width);
                 break;
             case Kind::Day:
                 if (token.width <= 2)
-                    out += number(date.day(), token.width);
+                    appendNumber(out, date.day(), token.width);
                 else
                     out += texts.locale.dayName(
                         date.dayOfWeek(), token.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
@@ -169,13 +177,16 @@ namespace {
             case Kind::MonthOrMinute:
             case Kind::Month:
                 if (token.width <= 2)
-                    out += number(date.month(), token.width);
+                    appendNumber(out, date.month(), token.width);
                 else
                     out += texts.locale.monthName(
                         date.month(), token.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
                 break;
             case Kind::Year:
-                out += token.width == 2 ? number(date.year() % 100, 2) : QString::number(date.year());
+                if (token.width == 2)
+                    appendNumber(out, date.year() % 100, 2);
+                else
+                    out += QString::number(date.year());
                 break;
             case Kind::LocaleAmPm:
                 out += morning ? texts.amDesignator : texts.pmDesignator;
@@ -198,16 +209,18 @@ namespace {
     std::optional<QString> namedFormat(
         const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
     {
-        const QString name = pattern.trimmed().toLower();
-        if (name == u"short date")
+        const QStringView name = QStringView(pattern).trimmed();
+        const auto is
+            = [&](QLatin1StringView named) { return name.compare(named, Qt::CaseInsensitive) == 0; };
+        if (is(QLatin1StringView("short date")))
             return ShortDate(date, texts);
-        if (name == u"long date")
+        if (is(QLatin1StringView("long date")))
             return texts.locale.toString(date, QLocale::LongFormat);
-        if (name == u"long time")
+        if (is(QLatin1StringView("long time")))
             return longTime(time, texts);
-        if (name == u"short time")
+        if (is(QLatin1StringView("short time")))
             return formatTokens(date, time, QStringLiteral("hh:nn"), texts);
-        if (name == u"general date") {
+        if (is(QLatin1StringView("general date"))) {
             if (time == QTime(0, 0))
                 return ShortDate(date, texts);
             return ShortDate(date, texts) + u' ' + longTime(time, texts);
