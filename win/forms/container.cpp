@@ -208,7 +208,7 @@ void Container::paintOverBelow(QPainter& painter, QImage& target, const QRegion&
             perRect = i;
     }
     const auto write = [&](const Graphic& line, const QRect& rect) {
-        if (line.area().intersects(rect))
+        if (line.meets(rect))
             line.writeInto(target, device, deviceClipOf(device, rect));
     };
     const QImage& below = m_below.image;
@@ -225,7 +225,7 @@ void Container::paintOverBelow(QPainter& painter, QImage& target, const QRegion&
         for (std::size_t i = 0; i < perRect; ++i) {
             if (written[i]) {
                 write(*m_lines[i], rect);
-            } else if (m_lines[i]->area().intersects(rect)) {
+            } else if (m_lines[i]->meets(rect)) {
                 if (!clipped)
                     painter.setClipRect(rect);
                 clipped = true;

@@ -26,6 +26,8 @@ public:
 
     // The surface pixels it may paint: empty while it shows nothing.
     virtual QRect area() const = 0;
+    // Whether it may paint pixels of the rectangle (within area()).
+    virtual bool meets(const QRect& rect) const { return area().intersects(rect); }
     // Paints itself; the painter is clipped to one damaged rectangle, `clip`,
     // which meets area(). Leaves the painter as it found it.
     virtual void paint(QPainter& painter, const QRect& clip) const = 0;

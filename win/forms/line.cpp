@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTransform>
+#include <QWidget>
 
 #include <bit>
 #include <cmath>
@@ -47,10 +48,10 @@ template <typename Value> void Line::change(Value& member, Value value)
     // Where it was shown and where it will be: a line set end by end is
     // repainted at each step's place, which is simpler than gathering the
     // steps and costs about as much.
-    m_container.damageLines(area());
+    m_container.damageLines(covered());
     member = value;
     placed();
-    m_container.damageLines(area());
+    m_container.damageLines(covered());
 }
 
 void Line::setX1(float value) { change(m_x1, value); }
@@ -63,14 +64,14 @@ void Line::setEnds(float x1, float y1, float x2, float y2)
         return;
     // One rectangle over where it was and where it is: a line turned by a
     // step costs little more than the two places.
-    const QRect was = m_area;
+    const QRegion was = m_covered;
     m_x1 = x1;
     m_y1 = y1;
     m_x2 = x2;
     m_y2 = y2;
     placed();
     if (m_visible)
-        m_container.damageLines(was | m_area);
+        m_container.damageLines(m_pieces ? was | m_covered : QRegion(was.boundingRect() | m_area));
 }
 
 void Line::setBorderColor(BgrColor colour) { change(m_borderColor, colour); }
@@ -105,10 +106,22 @@ const QPainterPath& Line::outline() const
 void Line::placed()
 {
     m_area = boundsOf(*this).toAlignedRect();
+    // Aslant, its bounding box is mostly background. At a device pixel
+    // ratio above 1 that background costs more to copy and send than the
+    // rectangles along the line cost to paint; at 1 it does not.
+    m_pieces = m_container.surface().devicePixelRatioF() > 1;
+    m_covered = m_pieces ? coverOf(*this, 20) : QRegion(m_area);
     m_prepared = nullptr;
 }
 
 QRect Line::area() const { return m_visible ? m_area : QRect(); }
+
+QRegion Line::covered() const { return m_visible ? m_covered : QRegion(); }
+
+bool Line::meets(const QRect& rect) const
+{
+    return m_visible && m_area.intersects(rect) && m_covered.intersects(rect);
+}
 
 void Line::paint(QPainter& painter, const QRect&) const { paintLine(painter, *this); }
 

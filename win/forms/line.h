@@ -6,6 +6,7 @@
 
 #include <QLineF>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,11 @@ public:
     const QPainterPath& outline() const;
 
     QRect area() const override;
+    // The few rectangles along it that hold every pixel it paints: what is
+    // repainted where it moves, much less than its bounding box when it
+    // lies aslant.
+    QRegion covered() const;
+    bool meets(const QRect& rect) const override;
     void paint(QPainter& painter, const QRect& clip) const override;
     bool paintsAsPath(const QPainter& painter) const override;
     bool prepareWrite(const QImage& target, const QTransform& device) const override;
@@ -74,6 +80,8 @@ private:
 
     Container& m_container;
     QRect m_area; // where it paints while visible
+    QRegion m_covered;
+    bool m_pieces = false; // covered by rectangles along it, not its box
     struct Ends {
         std::uint32_t x1, y1, x2, y2;
         int width;

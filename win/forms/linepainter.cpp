@@ -138,6 +138,21 @@ LineRuns runsOf(const Line& line, const QTransform& device)
     return found;
 }
 
+QRegion coverOf(const Line& line, double piece)
+{
+    const QLineF l = line.pixelLine();
+    const double margin = std::max(1, line.borderWidth()) / 2.0 + 2.0;
+    const double across = std::min(std::abs(l.dx()), std::abs(l.dy()));
+    const int pieces = std::clamp(static_cast<int>(std::ceil(across / piece)), 1, 64);
+    QRegion covered;
+    for (int i = 0; i < pieces; ++i) {
+        const QPointF from = l.pointAt(static_cast<double>(i) / pieces);
+        const QPointF to = l.pointAt(static_cast<double>(i + 1) / pieces);
+        covered += QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).toAlignedRect();
+    }
+    return covered;
+}
+
 QRect deviceClipOf(const QTransform& device, const QRect& rect)
 {
     const auto x = [&](int at) { return qRound(at * device.m11() + device.dx()); };

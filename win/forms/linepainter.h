@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 
 #include <cstdint>
@@ -22,6 +23,9 @@ bool strokedAsPath(const QPainter& painter, const Line& line);
 // The outline of a wide line's stroke.
 QPainterPath strokeOf(const Line& line);
 QRectF boundsOf(const Line& line);
+// Rectangles along the line, each over a piece of it at most `piece` pixels
+// across its shorter side, that hold every pixel boundsOf() holds it paints.
+QRegion coverOf(const Line& line, double piece);
 
 // The device pixels a line covers, row by row, as the painter draws it
 // through a device transform of the same scale and the same fractions of a

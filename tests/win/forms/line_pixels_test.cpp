@@ -90,6 +90,14 @@ protected:
         return image;
     }
 
+    static int pixelsOf(const QRegion& region)
+    {
+        int pixels = 0;
+        for (const QRect& rect : region)
+            pixels += rect.width() * rect.height();
+        return pixels;
+    }
+
     static std::string firstDifference(const QImage& a, const QImage& b)
     {
         for (int y = 0; y < a.height(); ++y)
@@ -133,6 +141,41 @@ TEST_F(LinePixels, EveryPlaceOfAHandMatchesQtsDrawingThinAndWideAtEveryRatio)
                         << ", second " << second << ", from " << from << ": "
                         << firstDifference(within(qt, qt.rect()), ours);
                 }
+            }
+        }
+    }
+}
+
+TEST_F(LinePixels, TheRectanglesAlongALineHoldEveryPixelItPaints)
+{
+    for (const double ratio : { 1.0, 1.5, 2.0 }) {
+        for (const int width : { 1, 4 }) {
+            Line line(form, { .borderWidth = width });
+            for (int second = 0; second < 60; second += 2) {
+                const double angle = second * 3.1415926535 / 30;
+                line.setEnds(4.5f, 4.5f, static_cast<float>(4.5 + 3 * std::sin(angle)),
+                    static_cast<float>(4.5 - 3 * std::cos(angle)));
+                QImage image(QSize(360, 360) * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                const QTransform device = painter.deviceTransform();
+                paintLine(painter, line);
+                painter.end();
+                const QRegion covered = coverOf(line, 20);
+                // Far fewer pixels than the bounding box, well aslant.
+                if (std::abs(std::sin(2 * angle)) > 0.7) {
+                    EXPECT_LT(pixelsOf(covered), line.area().width() * line.area().height() * 2 / 3)
+                        << second;
+                }
+                QRegion held;
+                for (const QRect& rect : covered)
+                    held += deviceClipOf(device, rect);
+                int outside = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        outside += image.pixel(x, y) != qRgb(255, 255, 255) && !held.contains(QPoint(x, y));
+                ASSERT_EQ(outside, 0) << "ratio " << ratio << ", width " << width << ", second " << second;
             }
         }
     }
