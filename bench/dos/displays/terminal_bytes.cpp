@@ -181,6 +181,8 @@ void measure_pixels(TerminalDisplay& display, Pty& pty, Size cells, Size cell_pi
         display.present(surface, surface.damage());
         long const bytes = static_cast<long>(pty.take_output().size());
         long need = bytes;
+        if (f.frames < 2 && display.mode() == PictureMode::kitty)
+            kitty.whole(surface); // what the terminal holds, for the edits to come
         if (f.frames >= 2) {
             need = 0;
             if (display.mode() == PictureMode::sixel) {

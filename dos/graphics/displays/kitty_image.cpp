@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -36,23 +37,6 @@ std::string base64(std::string_view data)
 }
 
 namespace {
-
-    // zlib data (what o=z takes) at the level and strategy chosen.
-    std::string deflated(std::string_view data)
-    {
-        z_stream z {};
-        if (deflateInit2(&z, kitty_compression.level, Z_DEFLATED, 15, 8, kitty_compression.strategy) != Z_OK)
-            return {};
-        std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        z.avail_in = static_cast<uInt>(data.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = static_cast<uInt>(out.size());
-        int const result = deflate(&z, Z_FINISH);
-        out.resize(z.total_out);
-        deflateEnd(&z);
-        return result == Z_STREAM_END ? out : std::string {};
-    }
 
     // A command with its payload, in the chunks of at most 4096 characters
     // the protocol allows; the keys go with the first chunk only.
@@ -97,21 +81,30 @@ void KittyImage::set_geometry(CellBox box, Size cell_pixels)
     m_box = box;
     m_cell_pixels = cell_pixels;
     m_scaler = {};
+    m_shown.clear();
+}
+
+Size KittyImage::image_size() const
+{
+    return { m_box.columns * m_cell_pixels.width, m_box.rows * m_cell_pixels.height };
 }
 
 Downscaler const& KittyImage::scaler(Surface const& surface)
 {
     Size const source { surface.width(), surface.height() };
-    Size const target { m_box.columns * m_cell_pixels.width, m_box.rows * m_cell_pixels.height };
+    Size const target = image_size();
     if (m_scaler.source() != source || m_scaler.target() != target)
         m_scaler = Downscaler(source, target);
     return m_scaler;
 }
 
-// The rectangle's pixels of the image as RGB, compressed with zlib.
-std::string KittyImage::compressed(Surface const& surface, PixelRect rect)
+std::string KittyImage::whole(Surface const& surface)
 {
-    scaler(surface).scale(surface, rect, m_pixels);
+    Size const size = image_size();
+    m_shown.clear();
+    if (surface.width() <= 0 || surface.height() <= 0 || size.width <= 0 || size.height <= 0)
+        return {};
+    scaler(surface).scale(surface, { 0, 0, size.width, size.height }, m_pixels);
     std::string rgb(m_pixels.size() * 3, '\0');
     char* at = rgb.data();
     for (std::uint8_t const p : m_pixels) {
@@ -120,34 +113,102 @@ std::string KittyImage::compressed(Surface const& surface, PixelRect rect)
         *at++ = static_cast<char>(c.g);
         *at++ = static_cast<char>(c.b);
     }
-    return deflated(rgb);
-}
-
-std::string KittyImage::whole(Surface const& surface)
-{
-    Size const size { m_box.columns * m_cell_pixels.width, m_box.rows * m_cell_pixels.height };
-    if (surface.width() <= 0 || surface.height() <= 0 || size.width <= 0 || size.height <= 0)
-        return {};
-    std::string const data = compressed(surface, { 0, 0, size.width, size.height });
+    std::string const data = zlib_stream(rgb, kitty_compression);
     if (data.empty())
         return {};
+    m_shown = m_pixels;
+    m_changes = Damage(size.height);
+    m_colours = 0;
     return command("a=T,f=24,o=z,i=" + std::to_string(id) + ",s=" + std::to_string(size.width)
             + ",v=" + std::to_string(size.height) + ",c=" + std::to_string(m_box.columns)
             + ",r=" + std::to_string(m_box.rows) + ",C=1",
         data);
 }
 
+// Scales a rectangle of the image and marks the pixels in it that differ
+// from those shown, taking their new colours as shown.
+void KittyImage::take(Surface const& surface, PixelRect rect)
+{
+    Size const size = image_size();
+    rect.width = std::min(rect.width, size.width - rect.left);
+    rect.height = std::min(rect.height, size.height - rect.top);
+    if (m_shown.empty() || rect.left < 0 || rect.top < 0 || rect.width <= 0 || rect.height <= 0)
+        return;
+    scaler(surface).scale(surface, rect, m_pixels);
+    std::uint8_t const* next = m_pixels.data();
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        std::uint8_t* shown
+            = m_shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
+        int first = -1, last = -1;
+        for (int x = rect.left; x < rect.left + rect.width; ++x, ++next) {
+            std::uint8_t const colour = *next & 0x0F;
+            if ((shown[x] & 0x0F) == colour)
+                continue;
+            shown[x] = colour | changed_mark;
+            m_colours |= 1U << colour;
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+        if (first >= 0)
+            m_changes.add(y, first, last + 1);
+    }
+}
+
+// The pixels marked changed as one edit over the rectangle that holds them
+// all (what lies between costs next to nothing), the marks cleared.
+std::string KittyImage::edits()
+{
+    if (m_changes.bottom() <= m_changes.top())
+        return {};
+    Size const size = image_size();
+    int left = size.width, right = 0;
+    for (int y = m_changes.top(); y < m_changes.bottom(); ++y)
+        for (Span const span : m_changes.spans(y)) {
+            left = std::min(left, span.left);
+            right = std::max(right, span.right);
+        }
+    PixelRect const rect { left, m_changes.top(), right - left, m_changes.bottom() - m_changes.top() };
+    // Entry 0 is transparent: what did not change.
+    std::array<Rgb, 17> palette {};
+    std::array<std::uint8_t, 16> entry {};
+    int colours = 1;
+    for (int c = 0; c < 16; ++c)
+        if (m_colours & (1U << c)) {
+            entry[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(colours);
+            palette[static_cast<std::size_t>(colours++)] = default_palette[static_cast<std::size_t>(c)];
+        }
+    PalettePng png({ rect.width, rect.height }, colours);
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        std::uint8_t* shown
+            = m_shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
+        for (Span const span : m_changes.spans(y))
+            for (int x = span.left; x < span.right; ++x)
+                if (shown[x] & changed_mark) {
+                    shown[x] &= 0x0F;
+                    png.set(x - rect.left, y - rect.top, entry[shown[x]]);
+                }
+    }
+    m_changes.clear();
+    m_colours = 0;
+    std::string const file = png.file(
+        std::span<Rgb const>(palette.data(), static_cast<std::size_t>(colours)), 1, kitty_edit_compression);
+    if (file.empty()) {
+        // The terminal keeps what it had: send it whole next time.
+        m_shown.clear();
+        return {};
+    }
+    // Frame 1 is the image itself; the edit is blended over it, so its
+    // transparent pixels leave the image as it was.
+    return command("a=f,r=1,f=100,i=" + std::to_string(id) + ",x=" + std::to_string(rect.left)
+            + ",y=" + std::to_string(rect.top),
+        file);
+}
+
 std::string KittyImage::edit(Surface const& surface, PixelRect rect)
 {
-    std::string const data = compressed(surface, rect);
-    if (data.empty())
-        return {};
-    // Frame 1 is the image itself; X=1 replaces its pixels instead of
-    // blending over them.
-    return command("a=f,r=1,X=1,f=24,o=z,i=" + std::to_string(id) + ",x=" + std::to_string(rect.left)
-            + ",y=" + std::to_string(rect.top) + ",s=" + std::to_string(rect.width)
-            + ",v=" + std::to_string(rect.height),
-        data);
+    take(surface, rect);
+    return edits();
 }
 
 std::vector<PixelRect> KittyImage::changed(Surface const& surface, Damage const& damage)
@@ -159,12 +220,12 @@ std::vector<PixelRect> KittyImage::changed(Surface const& surface, Damage const&
 
 std::string KittyImage::frame(Surface const& surface, Damage const* damage)
 {
-    if (!damage || !m_edits)
+    if (!damage || !m_edits
+        || m_shown.size() != static_cast<std::size_t>(image_size().width) * image_size().height)
         return cursor_to(m_box.column, m_box.row) + whole(surface);
-    std::string out;
     for (PixelRect const& rect : changed(surface, *damage))
-        out += edit(surface, rect);
-    return out;
+        take(surface, rect);
+    return edits();
 }
 
 }

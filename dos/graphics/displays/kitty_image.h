@@ -3,6 +3,7 @@
 #include "damage.h"
 #include "downscaler.h"
 #include "encoder.h"
+#include "png_writer.h"
 
 #include <zlib.h>
 
@@ -14,8 +15,11 @@ namespace graphics::displays {
 // The picture as one image that a terminal speaking kitty's graphics protocol
 // keeps, made at the size in pixels of its box of cells so that the terminal
 // need not scale it: sent once whole, zlib-compressed; afterwards only the
-// parts that changed are written into it in place, so the terminal never
-// shows it half sent or gone. A terminal that may not edit images gets the
+// pixels that changed are written into it in place, so the terminal never
+// shows it half sent or gone. An edit is a PNG of a few palette colours in
+// which every pixel that did not change is transparent: the terminal blends
+// it over the image, and a thin line recoloured costs little more than the
+// bits that say where it lies. A terminal that may not edit images gets the
 // whole image again instead.
 class KittyImage final : public Encoder {
 public:
@@ -39,7 +43,9 @@ public:
     // The whole image, placed with the cursor at the box's top-left cell
     // (which the cursor does not leave). It replaces an image sent before.
     std::string whole(Surface const&);
-    // One rectangle of the image, in its pixels, as an edit.
+    // One rectangle of the image, in its pixels, as an edit of the pixels
+    // in it that differ from those the terminal holds; nothing where none
+    // does. It needs the whole image sent first.
     std::string edit(Surface const&, PixelRect);
     // The rectangles of the image that the damage reaches, as frame()
     // writes them (see damage_rects()).
@@ -49,13 +55,22 @@ public:
     Downscaler const& scaler(Surface const&);
 
 private:
-    std::string compressed(Surface const&, PixelRect);
+    Size image_size() const;
+    void take(Surface const&, PixelRect);
+    std::string edits();
 
     bool m_edits;
     CellBox m_box;
     Size m_cell_pixels;
     Downscaler m_scaler;
     std::vector<std::uint8_t> m_pixels;
+    // The image as the terminal holds it, in palette colours, empty until
+    // it was sent whole. While a frame is made, a pixel that changed has
+    // `changed_mark` set beside its new colour, and `m_changes` holds it.
+    std::vector<std::uint8_t> m_shown;
+    static constexpr std::uint8_t changed_mark = 0x80;
+    Damage m_changes;
+    unsigned m_colours = 0; // the new colours of the pixels changed, a bit each
 };
 
 // What a kitty edit's own bytes cost, as pixels of area (damage_rects()).
@@ -64,14 +79,12 @@ inline constexpr long kitty_band_overhead = 1000;
 // Standard base64 with padding.
 std::string base64(std::string_view);
 
-// How the pictures are compressed (zlib's level and strategy). Measured
-// over a real run of ticks at 80 × 24: level 1 with run lengths only
-// writes 1.8 KB a tick for 0.37 ms, plain level 1 2.2 KB for as long,
+// How the whole image is compressed. Measured over a real run of ticks at
+// 80 × 24 when every tick sent its changes in RGB: level 1 with run lengths
+// only wrote 1.8 KB a tick for 0.37 ms, plain level 1 2.2 KB for as long,
 // level 6 1.2 KB for about 0.5 ms, level 9 1.0 KB for 1.9 ms.
-struct Compression {
-    int level;
-    int strategy;
-};
 inline constexpr Compression kitty_compression { 1, Z_RLE };
+// How an edit's PNG is compressed.
+inline constexpr Compression kitty_edit_compression { 1, Z_RLE };
 
 }

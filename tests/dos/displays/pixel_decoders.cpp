@@ -130,12 +130,116 @@ long kitty_key(KittyCommand const& command, char const* key)
     return -1;
 }
 
+namespace {
+
+std::uint32_t big_endian(std::string const& data, std::size_t at)
+{
+    auto const* p = reinterpret_cast<unsigned char const*>(data.data()) + at;
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// A PNG of palette colours as the encoders write it (unfiltered rows),
+// each pixel its palette colour number, or nothing where it is fully
+// transparent. Anything else (other colour types, filters, a colour
+// outside the palette, partial transparency, a bad CRC) is refused.
+struct PngPicture {
+    long width = 0, height = 0;
+    std::vector<std::optional<std::uint8_t>> pixels;
+};
+std::optional<PngPicture> read_png(std::string const& file)
+{
+    if (file.rfind("\x89PNG\r\n\x1a\n", 0) != 0)
+        return std::nullopt;
+    PngPicture png;
+    int depth = 0;
+    std::vector<std::optional<std::uint8_t>> colours; // by palette entry
+    std::string alpha, compressed;
+    bool ended = false;
+    for (std::size_t at = 8; at < file.size() && !ended;) {
+        if (at + 12 > file.size())
+            return std::nullopt;
+        std::size_t const length = big_endian(file, at);
+        if (at + 12 + length > file.size())
+            return std::nullopt;
+        std::string const type = file.substr(at + 4, 4);
+        std::string const data = file.substr(at + 8, length);
+        auto const crc = crc32(0, reinterpret_cast<Bytef const*>(file.data() + at + 4), uInt(length + 4));
+        if (crc != big_endian(file, at + 8 + length))
+            return std::nullopt;
+        at += 12 + length;
+        if (type == "IHDR") {
+            if (length != 13 || data[9] != 3 || data[10] != 0 || data[11] != 0 || data[12] != 0)
+                return std::nullopt;
+            png.width = big_endian(data, 0);
+            png.height = big_endian(data, 4);
+            depth = data[8];
+            if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
+                return std::nullopt;
+        } else if (type == "PLTE") {
+            for (std::size_t i = 0; i + 3 <= data.size(); i += 3) {
+                auto const* c = reinterpret_cast<unsigned char const*>(data.data()) + i;
+                colours.push_back(palette_index(c[0], c[1], c[2]));
+            }
+        } else if (type == "tRNS") {
+            alpha = data;
+        } else if (type == "IDAT") {
+            compressed += data;
+        } else if (type == "IEND") {
+            ended = true;
+        }
+    }
+    auto const raw = inflate_all(compressed);
+    std::size_t const stride = 1 + (std::size_t(png.width) * std::size_t(depth) + 7) / 8;
+    if (!ended || png.width <= 0 || png.height <= 0 || colours.empty() || alpha.size() > colours.size()
+        || !raw || raw->size() != stride * std::size_t(png.height))
+        return std::nullopt;
+    for (long y = 0; y < png.height; ++y) {
+        auto const* row = reinterpret_cast<unsigned char const*>(raw->data()) + std::size_t(y) * stride;
+        if (row[0] != 0)
+            return std::nullopt;
+        for (long x = 0; x < png.width; ++x) {
+            long const bit = x * depth;
+            std::size_t const entry = (row[1 + bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1);
+            if (entry >= colours.size())
+                return std::nullopt;
+            unsigned char const a = entry < alpha.size() ? static_cast<unsigned char>(alpha[entry]) : 255;
+            if (a == 0) {
+                png.pixels.push_back(std::nullopt);
+                continue;
+            }
+            if (a != 255 || !colours[entry])
+                return std::nullopt;
+            png.pixels.push_back(colours[entry]);
+        }
+    }
+    return png;
+}
+
+}
+
 bool apply_kitty(KittyCommand const& command, Surface& picture)
 {
-    if (kitty_key(command, "f") != 24)
-        return false;
     long const x = std::max(0L, kitty_key(command, "x"));
     long const y = std::max(0L, kitty_key(command, "y"));
+    if (kitty_key(command, "f") == 100) {
+        auto const png = read_png(command.data);
+        if (!png)
+            return false;
+        // Blended over the image (an edit without X=1): transparent pixels
+        // leave it alone. Replacing, or as a new image, they would be holes.
+        bool const blended = command.keys.starts_with("a=f") && kitty_key(command, "X") != 1;
+        for (long j = 0; j < png->height; ++j)
+            for (long i = 0; i < png->width; ++i) {
+                auto const colour = png->pixels[std::size_t(j * png->width + i)];
+                if (!picture.contains(int(x + i), int(y + j)) || (!colour && !blended))
+                    return false;
+                if (colour)
+                    picture.set(int(x + i), int(y + j), *colour);
+            }
+        return true;
+    }
+    if (kitty_key(command, "f") != 24)
+        return false;
     long const w = kitty_key(command, "s");
     long const h = kitty_key(command, "v");
     if (w <= 0 || h <= 0 || command.data.size() != static_cast<std::size_t>(w * h * 3))

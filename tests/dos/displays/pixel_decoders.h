@@ -10,7 +10,7 @@
 #include <vector>
 
 // Just enough of a terminal to read back what the pixel encoders write:
-// kitty graphics commands (a whole image and frame edits, zlib and base64)
+// kitty graphics commands (a whole image and frame edits, zlib or PNG, base64)
 // and sixel images, each into a picture of palette colour numbers.
 struct KittyCommand {
     std::string keys; // "a=f,r=1,...", from the first chunk
@@ -20,7 +20,8 @@ struct KittyCommand {
 std::optional<std::vector<KittyCommand>> read_kitty(std::string const& output);
 // The value of one key of a command, or -1.
 long kitty_key(KittyCommand const&, char const* key);
-// Applies a whole image (a=T) or an edit (a=f) in 24-bit RGB to `picture`.
+// Applies a whole image (a=T) or an edit (a=f) to `picture`: 24-bit RGB, or
+// a PNG of palette colours whose transparent pixels an edit blends away.
 bool apply_kitty(KittyCommand const&, graphics::Surface& picture);
 
 // Paints one sixel image onto `picture` with its top-left at (left, top);

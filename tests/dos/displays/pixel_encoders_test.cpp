@@ -1,5 +1,6 @@
 #include "kitty_image.h"
 #include "pixel_decoders.h"
+#include "png_writer.h"
 #include "sixel_picture.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,45 @@ TEST(Downscaler, TheDamageReachedHoldsEveryPixelThatChanged)
     }
 }
 
+TEST(PalettePng, PacksAsFewBitsAsThePaletteNeedsAndReadsBackTheSame)
+{
+    struct Case {
+        int colours, depth;
+    };
+    for (Case const c :
+        { Case { 2, 1 }, Case { 3, 2 }, Case { 4, 2 }, Case { 5, 4 }, Case { 16, 4 }, Case { 17, 8 } }) {
+        // Odd widths: the last byte of a row is part full.
+        Size const size { 13, 5 };
+        PalettePng png(size, c.colours);
+        EXPECT_EQ(png.depth(), c.depth) << c.colours;
+        // Entry 0 is transparent; entry i > 0 is palette colour i - 1.
+        std::vector<Rgb> palette { Rgb {} };
+        for (int i = 1; i < c.colours; ++i)
+            palette.push_back(default_palette[std::size_t(i - 1)]);
+        Surface expected(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                expected.set(x, y, 15);
+                int const entry = (x * 7 + y * 3) % c.colours;
+                if (entry == 0)
+                    continue;
+                png.set(x, y, std::uint8_t(entry));
+                expected.set(x, y, std::uint8_t(entry - 1));
+            }
+        KittyCommand edit { "a=f,r=1,f=100,x=0,y=0", png.file(palette, 1, { 1, Z_RLE }) };
+        Surface shown(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                shown.set(x, y, 15);
+        ASSERT_TRUE(apply_kitty(edit, shown)) << c.colours;
+        EXPECT_EQ(shown, expected) << c.colours;
+        // Not blended (X=1, or a new image), the transparent pixels are holes.
+        edit.keys += ",X=1";
+        EXPECT_FALSE(apply_kitty(edit, shown));
+    }
+    EXPECT_EQ(PalettePng({ 0, 4 }, 2).file(std::vector<Rgb>(2), 1, { 1, Z_RLE }), "");
+}
+
 TEST(KittyImage, TheWholeImageIsOnePlacedCompressedImageAtTheBoxSize)
 {
     Surface const surface = picture_with_lines(1);
@@ -211,34 +251,93 @@ TEST(KittyImage, EditsTurnTheImageSentIntoTheNewPicture)
     for (CellBox const box : { CellBox { 8, 0, 64, 23 }, CellBox { 0, 0, 20, 11 }, CellBox { 2, 0, 7, 4 } }) {
         KittyImage kitty(true);
         kitty.set_geometry(box, { 10, 20 });
-        for (int seed = 0; seed < 6; ++seed) {
-            Surface surface = picture_with_lines(seed);
-            Surface shown = scaled(kitty.scaler(surface), surface);
+        Surface surface = picture_with_lines(0);
+        Surface shown(box.columns * 10, box.rows * 20);
+        auto const first = read_kitty(kitty.frame(surface, nullptr));
+        ASSERT_TRUE(first && first->size() == 1);
+        ASSERT_TRUE(apply_kitty(first->front(), shown));
+        // Edit upon edit: each one holds what changed since the one before.
+        for (int seed = 1; seed < 7; ++seed) {
             surface.clear_damage();
-            Surface const next = picture_with_lines(seed + 1);
+            Surface const next = picture_with_lines(seed);
             for (int y = 0; y < 480; ++y)
                 for (int x = 0; x < 640; ++x)
                     surface.set(x, y, next.at(x, y));
-            std::string const out = kitty.frame(surface, &surface.damage());
-            auto const commands = read_kitty(out);
+            auto const commands = read_kitty(kitty.frame(surface, &surface.damage()));
             ASSERT_TRUE(commands);
             ASSERT_FALSE(commands->empty());
             for (KittyCommand const& edit : *commands) {
-                // An edit of the image held, replacing its pixels; never a delete.
+                // An edit of the image held, blended over it; never a delete.
                 EXPECT_EQ(edit.keys.find("a=f"), 0u) << edit.keys;
                 EXPECT_EQ(kitty_key(edit, "r"), 1);
-                EXPECT_EQ(kitty_key(edit, "X"), 1);
+                EXPECT_EQ(kitty_key(edit, "f"), 100);
+                EXPECT_NE(kitty_key(edit, "X"), 1);
                 EXPECT_EQ(kitty_key(edit, "i"), long(KittyImage::id));
                 ASSERT_TRUE(apply_kitty(edit, shown));
             }
             EXPECT_EQ(shown, scaled(kitty.scaler(surface), surface)) << box.columns << " seed " << seed;
         }
+        surface.clear_damage();
+        EXPECT_EQ(kitty.frame(surface, &surface.damage()), "");
     }
+}
+
+TEST(KittyImage, AnEditSendsOnlyThePixelsThatChanged)
+{
     KittyImage kitty(true);
-    kitty.set_geometry({ 8, 0, 64, 23 }, { 10, 20 });
-    Surface same = picture_with_lines(3);
-    same.clear_damage();
-    EXPECT_EQ(kitty.frame(same, &same.damage()), "");
+    kitty.set_geometry({ 0, 0, 64, 24 }, { 10, 20 });
+    Surface surface = picture_with_lines(0);
+    kitty.whole(surface);
+    // Drawn again where it stands, in its own colour: nothing to send.
+    surface.clear_damage();
+    for (int x = 1; x < 639; ++x)
+        surface.set(x, 0, 12);
+    EXPECT_EQ(kitty.frame(surface, &surface.damage()), "");
+    // The circle recoloured and a hand drawn over it: applied over a picture
+    // of another colour everywhere, the edit changes just those pixels.
+    surface.clear_damage();
+    Surface const before = scaled(kitty.scaler(surface), surface);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (surface.at(x, y) == 9)
+                surface.set(x, y, 14);
+    for (int r = 0; r < 240; ++r)
+        surface.set(319 + r, 239, 9);
+    Surface const after = scaled(kitty.scaler(surface), surface);
+    auto const commands = read_kitty(kitty.frame(surface, &surface.damage()));
+    ASSERT_TRUE(commands);
+    Surface painted(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            painted.set(x, y, 5);
+    for (KittyCommand const& edit : *commands)
+        ASSERT_TRUE(apply_kitty(edit, painted));
+    int changed = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            bool const differs = before.at(x, y) != after.at(x, y);
+            changed += differs;
+            EXPECT_EQ(painted.at(x, y), differs ? after.at(x, y) : 5) << x << "," << y;
+        }
+    EXPECT_GT(changed, 500);
+}
+
+TEST(KittyImage, AfterNewGeometryTheImageIsSentWholeAgain)
+{
+    KittyImage kitty(true);
+    kitty.set_geometry({ 0, 0, 64, 24 }, { 10, 20 });
+    Surface surface = picture_with_lines(0);
+    kitty.whole(surface);
+    // What the terminal holds is not known after the box moved.
+    kitty.set_geometry({ 0, 0, 32, 12 }, { 10, 20 });
+    surface.clear_damage();
+    surface.set(5, 5, 3);
+    auto const commands = read_kitty(kitty.frame(surface, &surface.damage()));
+    ASSERT_TRUE(commands && commands->size() == 1);
+    EXPECT_EQ(commands->front().keys.find("a=T"), 0u);
+    Surface shown(320, 240);
+    ASSERT_TRUE(apply_kitty(commands->front(), shown));
+    EXPECT_EQ(shown, scaled(kitty.scaler(surface), surface));
 }
 
 TEST(KittyImage, BandsAreAsWideAsTheirChanges)
