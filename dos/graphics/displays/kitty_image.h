@@ -73,7 +73,8 @@ private:
     unsigned m_colours = 0; // the new colours of the pixels changed, a bit each
 };
 
-// What a kitty edit's own bytes cost, as pixels of area (damage_rects()).
+// The rectangles the damage reaches are made at the image's size apart
+// unless joining them adds fewer pixels than this (damage_rects()).
 inline constexpr long kitty_band_overhead = 1000;
 
 // Standard base64 with padding.
@@ -84,7 +85,11 @@ std::string base64(std::string_view);
 // only wrote 1.8 KB a tick for 0.37 ms, plain level 1 2.2 KB for as long,
 // level 6 1.2 KB for about 0.5 ms, level 9 1.0 KB for 1.9 ms.
 inline constexpr Compression kitty_compression { 1, Z_RLE };
-// How an edit's PNG is compressed.
+// How an edit's PNG is compressed. Measured at 80 × 24 (bytes a tick and
+// the worst tick over 90 real ticks, dos_terminal_bytes; instructions a
+// tick of the whole encoder, dos_tick_instructions): level 1 with run
+// lengths only 1370 B, 4.4 KB, 1.53 M; level 3 1308 B, 4.4 KB, 1.55 M;
+// level 5 1200 B, 4.1 KB, 2.13 M; level 9 1041 B, 3.3 KB, 10.8 M.
 inline constexpr Compression kitty_edit_compression { 1, Z_RLE };
 
 }
