@@ -65,22 +65,22 @@ void SixelPicture::append_image(
     Downscaler const& scale = scaler(surface);
     auto const w = static_cast<std::size_t>(rect.width);
     int const right = rect.left + rect.width;
-    // Which colours the image sets: only those get a register.
-    std::uint16_t used = 0;
-    auto for_each_span = [&](int y, auto&& each) {
+    // The pixels of the damage within the rectangle, scaled once, row by
+    // row, and which colours they use: only those get a register.
+    m_pieces.clear();
+    m_pixels.clear();
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
         for (Span const span : reached.spans(y)) {
             int const left = std::max(span.left, rect.left), end = std::min(span.right, right);
-            if (left < end) {
-                scale.scale(surface, { left, y, end - left, 1 }, m_pixels);
-                each(left - rect.left, m_pixels);
-            }
+            if (left >= end)
+                continue;
+            scale.scale(surface, { left, y, end - left, 1 }, m_row);
+            m_pieces.push_back({ y, left - rect.left, m_pixels.size(), m_row.size() });
+            m_pixels.insert(m_pixels.end(), m_row.begin(), m_row.end());
         }
-    };
-    for (int y = rect.top; y < rect.top + rect.height; ++y)
-        for_each_span(y, [&](int, std::vector<std::uint8_t> const& pixels) {
-            for (std::uint8_t const p : pixels)
-                used |= static_cast<std::uint16_t>(1u << p);
-        });
+    std::uint16_t used = 0;
+    for (std::uint8_t const p : m_pixels)
+        used |= static_cast<std::uint16_t>(1u << p);
     if (!used)
         return;
 
@@ -95,21 +95,23 @@ void SixelPicture::append_image(
     // colour at every column, each colour written from its first column
     // set to its last.
     m_bits.assign(16 * w, 0);
+    std::size_t piece = 0;
     for (int row = rect.top; row < rect.top + rect.height; row += 6) {
         std::array<int, 16> first, last;
         first.fill(rect.width);
         last.fill(0);
-        int const rows = std::min(6, rect.top + rect.height - row);
-        for (int j = 0; j < rows; ++j)
-            for_each_span(row + j, [&](int at, std::vector<std::uint8_t> const& pixels) {
-                for (std::size_t i = 0; i < pixels.size(); ++i) {
-                    std::uint8_t const c = pixels[i];
-                    int const x = at + static_cast<int>(i);
-                    m_bits[c * w + static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1u << j);
-                    first[c] = std::min(first[c], x);
-                    last[c] = std::max(last[c], x + 1);
-                }
-            });
+        for (; piece < m_pieces.size() && m_pieces[piece].y < row + 6; ++piece) {
+            Piece const& p = m_pieces[piece];
+            auto const bit = static_cast<std::uint8_t>(1u << (p.y - row));
+            std::uint8_t const* pixels = m_pixels.data() + p.at;
+            for (std::size_t i = 0; i < p.count; ++i) {
+                std::uint8_t const c = pixels[i];
+                int const x = p.x + static_cast<int>(i);
+                m_bits[c * w + static_cast<std::size_t>(x)] |= bit;
+                first[c] = std::min(first[c], x);
+                last[c] = std::max(last[c], x + 1);
+            }
+        }
         bool first_colour = true;
         for (int c = 0; c < 16; ++c) {
             auto const ci = static_cast<std::size_t>(c);

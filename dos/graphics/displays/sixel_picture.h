@@ -44,7 +44,16 @@ private:
     CellBox m_box;
     Size m_cell_pixels;
     Downscaler m_scaler;
+    // A row's pixels from column x of an image, at m_pixels[at].
+    struct Piece {
+        int y;
+        int x;
+        std::size_t at;
+        std::size_t count;
+    };
+    std::vector<Piece> m_pieces;
     std::vector<std::uint8_t> m_pixels;
+    std::vector<std::uint8_t> m_row;
     std::vector<std::uint8_t> m_bits;
 };
 
