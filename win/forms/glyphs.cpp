@@ -288,6 +288,9 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
     // Copies of the images (shared, not their pixels): making a picture may
     // move those already kept.
     QVarLengthArray<std::pair<QImage, QPoint>, 16> copies;
+    // Glyphs seen for the first time, drawn directly.
+    QList<quint32> directGlyphs;
+    QList<QPointF> directPositions;
     for (const Group& group : groups) {
         // One that reaches nothing is looked at all the same: for ink.
         if (!group.box.isEmpty() && !group.box.intersects(shown))
@@ -297,6 +300,13 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
         for (qsizetype i = group.first; i < group.end; ++i)
             key.push_back({ glyphs[placed[i].index], positions[placed[i].index] + at });
         const Picture& made = picture(key, group.box);
+        if (!made.made) {
+            for (const Placed& one : key) {
+                directGlyphs.push_back(one.glyph);
+                directPositions.push_back(one.at);
+            }
+            continue;
+        }
         if (!made.usable)
             return false;
         if (!made.image.isNull())
@@ -306,22 +316,48 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
     for (const auto& [image, corner] : copies)
         painter.drawImage(
             QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), image);
+    if (!directGlyphs.isEmpty()) {
+        QGlyphRun direct;
+        direct.setRawFont(m_font);
+        direct.setGlyphIndexes(directGlyphs);
+        direct.setPositions(directPositions);
+        painter.drawGlyphRun(QPointF(0, 0), direct);
+    }
     return true;
+}
+
+bool GlyphCells::outlined() const
+{
+    // Qt fills glyphs as outlines past 64 device pixels (by default) and
+    // blends the smaller ones from its glyph cache.
+    return m_font.pixelSize() * m_device.m11() > 48;
 }
 
 QRectF GlyphCells::bounds(quint32 glyph)
 {
     if (auto found = m_bounds.constFind(glyph); found != m_bounds.cend())
         return *found;
-    // The outline's own bounds: the font's metrics are whole pixels.
-    return *m_bounds.insert(glyph, m_font.pathForGlyph(glyph).boundingRect());
+    // Glyphs Qt takes from its glyph cache are blended one by one, and
+    // where their ink reaches is seen when the picture is made: the font's
+    // metrics do. Larger ones (past 64 device pixels by default) are filled
+    // as outlines, all of a run's at once, so that one whose outline barely
+    // touches a pixel still changes it beside another's: their outline's
+    // own bounds, which cost a glyph outline each to find.
+    return *m_bounds.insert(
+        glyph, outlined() ? m_font.pathForGlyph(glyph).boundingRect() : m_font.boundingRect(glyph));
 }
 
 const GlyphCells::Picture& GlyphCells::picture(const QList<Placed>& key, const QRect& box)
 {
-    if (auto found = m_pictures.constFind(key); found != m_pictures.cend())
+    auto found = m_pictures.find(key);
+    // A glyph Qt blends from its cache costs little to draw: pictured once
+    // it is seen again (a readout's digit), not for a caption shown once.
+    if (found == m_pictures.end() && !outlined())
+        return *m_pictures.insert(key, Picture {});
+    if (found != m_pictures.end() && found->made)
         return *found;
     Picture made;
+    made.made = true;
     // The glyphs painted as the painter paints them, with its transform, in
     // a scratch image as large as the device up to the box and some room
     // round it; only the box and its room are filled and looked at.
@@ -332,7 +368,7 @@ const GlyphCells::Picture& GlyphCells::picture(const QList<Placed>& key, const Q
     constexpr qint64 largest = qint64(1) << 26; // bytes
     if (room.isEmpty() || qint64(room.right() + 1) * (room.bottom() + 1) * 4 > largest) {
         made.usable = room.isEmpty();
-        return *m_pictures.insert(key, made);
+        return *m_pictures.insert(key, std::move(made));
     }
     QImage scratch(room.right() + 1, room.bottom() + 1, m_format);
     {
@@ -375,7 +411,7 @@ const GlyphCells::Picture& GlyphCells::picture(const QList<Placed>& key, const Q
         made.image = scratch.copy(shown);
         made.image.setDevicePixelRatio(m_device.m11());
     }
-    return *m_pictures.insert(key, made);
+    return *m_pictures.insert(key, std::move(made));
 }
 
 }

@@ -99,11 +99,13 @@ private:
     struct Picture {
         QImage image; // device pixels, the ratio the painter's scale
         bool usable = false; // no ink of its glyphs lies outside it
+        bool made = false; // false: seen once, drawn directly
     };
 
     QRectF bounds(quint32 glyph);
     // Valid until the next picture is made.
     const Picture& picture(const QList<Placed>& key, const QRect& box);
+    bool outlined() const;
 
     // What every picture was painted with; a change starts afresh.
     QRawFont m_font;

@@ -106,8 +106,9 @@ TEST(GlyphCells, PaintWhatPaintingTheRunPaints)
                 painter.setClipRect(clip);
                 painter.setPen(pen);
                 GlyphCells glyphCells;
-                // Twice, as a label repaints: the second from pictures made.
-                for (int time = 0; time < 2; ++time) {
+                // Three times, as a label repaints: small glyphs are drawn
+                // the first time, pictured the next, then copied.
+                for (int time = 0; time < 3; ++time) {
                     painter.fillRect(clip, back);
                     if (cells && glyphCells.paint(painter, c.at, set->run, back, clip))
                         ++painted;
@@ -125,8 +126,8 @@ TEST(GlyphCells, PaintWhatPaintingTheRunPaints)
             EXPECT_EQ(differing, 0);
         }
     }
-    // Every case here is one they take, the first time and from pictures.
-    EXPECT_EQ(painted, static_cast<int>(cases.size()) * 2 * 2);
+    // Every case here is one they take, every time.
+    EXPECT_EQ(painted, static_cast<int>(cases.size()) * 2 * 3);
 }
 
 TEST(GlyphCells, LeaveWhatTheyCannotCopyExactlyToTheCaller)
