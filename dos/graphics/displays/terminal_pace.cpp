@@ -61,7 +61,8 @@ void TerminalPace::answered(Time now)
     Time const start = std::max(request.written, m_last_answer);
     m_last_answer = now;
     std::chrono::duration<double> const trip = now - start;
-    if (m_least_trip.count() < 0 || trip < m_least_trip)
+    // Only a round trip that carried next to nothing tells the latency.
+    if (request.bytes < measured_bytes && (m_least_trip.count() < 0 || trip < m_least_trip))
         m_least_trip = trip;
     if (request.bytes >= measured_bytes) {
         m_trips.push_back({ request.bytes, trip });

@@ -89,7 +89,7 @@ private:
     std::size_t m_unasked = 0; // bytes written since the last request
     std::size_t m_lost = 0; // requests given up on
     std::deque<Trip> m_trips; // the last few of frames of some size
-    std::chrono::duration<double> m_least_trip { -1 }; // the link's latency at most
+    std::chrono::duration<double> m_least_trip { -1 }; // of a small request: the link's latency at most
 };
 
 }

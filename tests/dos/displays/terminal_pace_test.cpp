@@ -125,3 +125,19 @@ TEST(TerminalPace, WhatWasWrittenUnaskedIsWaitedForToo)
     pace.sent(400, start + 2s);
     EXPECT_GT(pace.time_out(), alone + 40s);
 }
+
+// Frames of different sizes over one slow link: the quicker round trip of a
+// smaller frame is its bytes going through, not latency.
+TEST(TerminalPace, FramesOfManySizesTellTheSameRate)
+{
+    TerminalPace pace = answering();
+    auto t = start + 1s;
+    for (std::size_t const bytes : { 464, 900, 900 }) {
+        auto const trip = std::chrono::milliseconds(5 + bytes * 1000 / 960);
+        pace.sent(bytes, t);
+        pace.answered(t + trip);
+        t += 1s;
+    }
+    EXPECT_NEAR(pace.bytes_per_second(), 960, 20);
+    EXPECT_TRUE(pace.frames_too_slow());
+}
