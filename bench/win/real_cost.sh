@@ -5,7 +5,7 @@
 #
 #   bench/win/real_cost.sh [--seconds N] [--runs N] [--scales "1 2"] [--starts N]
 #                          [--callgrind-seconds N] [--build DIR] [--clock PATH]
-#                          [--first-frame-only]
+#                          [--first-frame-only] [--before PATH]
 #
 #   --seconds N            length of each measured run (default 60)
 #   --runs N               runs per scale; medians with min and max (default 3)
@@ -16,6 +16,8 @@
 #                          instructions per tick; 0 leaves it out (default 20)
 #   --build DIR            the build tree (default build); --clock another program
 #   --first-frame-only     only the first painted frame, no runs of ticks
+#   --before PATH          another build of the clock (one from before a change),
+#                          started in turn with the others for the first frame
 #
 # Pairs: the clock in "Elegent" and "Normal" (F2) against `xclock -update 1`,
 # its digital mode (F4) against `xclock -digital -update 1`. In the same run,
@@ -33,6 +35,7 @@ scales="1 2"
 starts=18
 cg_seconds=20
 first_frame_only=false
+before=""
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../../build
 clock=""
@@ -46,7 +49,8 @@ while [[ $# -gt 0 ]]; do
     --build) build=$2; shift 2 ;;
     --clock) clock=$2; shift 2 ;;
     --first-frame-only) first_frame_only=true; shift ;;
-    -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
+    --before) before=$2; shift 2 ;;
+    -h | --help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "real_cost.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -62,7 +66,7 @@ build=$(cd "$build" && pwd)
 floor=$build/bench/win/win_clock_floor
 usage=$build/bench/peers/peer-usage
 first_frame=$build/bench/peers/peer-first-frame
-for program in "$clock" "$floor" "$usage" "$first_frame"; do
+for program in "$clock" "$floor" "$usage" "$first_frame" ${before:+"$before"}; do
     [[ -x $program ]] || { echo "real_cost.sh: $program is missing (build the tree)" >&2; exit 2; }
 done
 $first_frame_only && cg_seconds=0
@@ -251,6 +255,7 @@ ff_command_of()
 {
     case $1 in
     clock-win) echo "$clock" ;;
+    clock-before) echo "$before" ;;
     xclock) echo xclock -update 1 -geometry 164x164 ;;
     floor) echo "$floor" ;;
     esac
@@ -258,8 +263,10 @@ ff_command_of()
 read -r display xpid < <(xserver)
 kept+=("$xpid")
 declare -A frames draws
+starters=(clock-win xclock floor)
+[[ -n $before ]] && starters=(clock-before "${starters[@]}")
 for ((i = 1; i <= starts; i++)); do
-    for name in clock-win xclock floor; do
+    for name in "${starters[@]}"; do
         # shellcheck disable=SC2046
         line=$(DISPLAY=:$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 "${sandbox[@]}" \
             "$first_frame" --log "$work/$name.ff.log" -- $(ff_command_of "$name")) \
@@ -276,13 +283,14 @@ kill "$xpid" 2>/dev/null || true
 kept=()
 echo "First painted frame, $starts interleaved starts each on one Xvfb (launch to the end of the first burst"
 echo "of drawing seen through DAMAGE), median (min-max) ms:"
-for name in clock-win xclock floor; do
+for name in "${starters[@]}"; do
     echo "- $name: $(tr ' ' '\n' <<<"${frames[$name]}" | grep . | spread) (its first drawing: $(tr ' ' '\n' <<<"${draws[$name]}" | grep . | spread))"
 done
 frame_median() { tr ' ' '\n' <<<"${frames[$1]}" | grep . | median; }
 echo "- ratio of the medians: clock / xclock $(ratio "$(frame_median clock-win)" "$(frame_median xclock)"),"\
     "floor / xclock $(ratio "$(frame_median floor)" "$(frame_median xclock)"),"\
     "clock / floor $(ratio "$(frame_median clock-win)" "$(frame_median floor)")"
+[[ -z $before ]] || echo "- clock / clock-before: $(ratio "$(frame_median clock-win)" "$(frame_median clock-before)")"
 echo
 
 # ----- Instructions per tick: each mode under callgrind on its own X server,
