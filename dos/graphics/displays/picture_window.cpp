@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <array>
 
 namespace graphics::displays {
 
@@ -40,9 +41,10 @@ void PictureWindow::show_picture(Surface const& surface, Damage const& damage)
     // changes are not.
     int const k = scale();
     QPoint const at = origin();
-    QRegion region;
+    m_rects.clear();
     for (PixelRect const& band : damage_rects(damage, band_overhead))
-        region += QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
+        m_rects.emplace_back(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
+    QRegion const region = region_of(m_rects, m_banded);
     // Hidden, nothing is painted: the picture is painted whole when shown.
     if (region.isEmpty() || !isExposed())
         return;
@@ -105,6 +107,19 @@ void PictureWindow::end_paint(QRegion const& region)
     m_store.flush(region);
 }
 
+namespace {
+
+    // The palette as the backing store's pixels.
+    constexpr std::array<QRgb, 16> pixel_colours = [] {
+        std::array<QRgb, 16> colours {};
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            colours[i] = 0xFF000000u | (QRgb(default_palette[i].r) << 16) | (QRgb(default_palette[i].g) << 8)
+                | QRgb(default_palette[i].b);
+        return colours;
+    }();
+
+}
+
 // Cut off where the window is smaller than the picture.
 void PictureWindow::paint_span(int y, int left, int right, int k, QPoint at)
 {
@@ -117,24 +132,87 @@ void PictureWindow::paint_span(int y, int left, int right, int k, QPoint at)
         }
         return;
     }
-    int const image_width = m_image->width();
     int const height = std::min(k, m_image->height() - top);
-    if (height <= 0)
+    // The picture's pixels that fit across.
+    right = std::min(right, (m_image->width() - at.x()) / k);
+    if (height <= 0 || left >= right)
         return;
-    QRgb* first = m_bits + static_cast<qsizetype>(top) * m_stride;
-    for (int x = left; x < right; ++x) {
-        int const from = at.x() + x * k;
-        int const width = std::min(k, image_width - from);
-        if (width <= 0)
-            break;
-        Rgb const c = default_palette[row[x] & 0x0F];
-        std::fill_n(first + from, width, qRgb(c.r, c.g, c.b));
+    QRgb* const first = m_bits + static_cast<qsizetype>(top) * m_stride + at.x() + left * k;
+    QRgb* out = first;
+    // The common factors without a call for each pixel.
+    if (k == 1) {
+        for (int x = left; x < right; ++x)
+            *out++ = pixel_colours[row[x] & 0x0F];
+    } else if (k == 2) {
+        for (int x = left; x < right; ++x) {
+            QRgb const colour = pixel_colours[row[x] & 0x0F];
+            out[0] = colour;
+            out[1] = colour;
+            out += 2;
+        }
+    } else {
+        for (int x = left; x < right; ++x)
+            out = std::fill_n(out, k, pixel_colours[row[x] & 0x0F]);
     }
     // The other rows of the squares are the first one again.
-    int const from = at.x() + left * k;
-    int const width = std::min((right - left) * k, image_width - from);
-    for (int i = 1; i < height && width > 0; ++i)
-        std::copy_n(first + from, width, first + static_cast<qsizetype>(i) * m_stride + from);
+    auto const width = out - first;
+    for (int i = 1; i < height; ++i)
+        std::copy_n(first, width, first + static_cast<qsizetype>(i) * m_stride);
+}
+
+QRegion region_of(std::vector<QRect> const& rects, std::vector<QRect>& room)
+{
+    // Cut into bands between the rectangles' tops and bottoms; in each band
+    // the rectangles that cover it, left to right, those that meet joined.
+    std::vector<int> edges;
+    edges.reserve(2 * rects.size());
+    for (QRect const& r : rects)
+        if (!r.isEmpty()) {
+            edges.push_back(r.top());
+            edges.push_back(r.top() + r.height());
+        }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    room.clear();
+    std::size_t band = 0; // where the band above starts
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        int const top = edges[i];
+        int const bottom = edges[i + 1];
+        std::size_t const first = room.size();
+        for (QRect const& r : rects)
+            if (!r.isEmpty() && r.top() <= top && bottom <= r.top() + r.height())
+                room.emplace_back(r.left(), top, r.width(), bottom - top);
+        std::sort(room.begin() + static_cast<std::ptrdiff_t>(first), room.end(),
+            [](QRect const& a, QRect const& b) { return a.left() < b.left(); });
+        std::size_t kept = first;
+        for (std::size_t j = first; j < room.size(); ++j) {
+            QRect& last = room[kept > first ? kept - 1 : first];
+            if (kept > first && room[j].left() <= last.left() + last.width()) {
+                int const right = std::max(last.left() + last.width(), room[j].left() + room[j].width());
+                last.setWidth(right - last.left());
+            } else {
+                room[kept++] = room[j];
+            }
+        }
+        room.resize(kept);
+        // A band like the one just above it makes that one taller, as
+        // QRegion keeps its bands.
+        auto const alike
+            = [](QRect const& a, QRect const& b) { return a.left() == b.left() && a.width() == b.width(); };
+        if (first > band && kept - first == first - band && room[band].top() + room[band].height() == top
+            && std::equal(room.begin() + static_cast<std::ptrdiff_t>(band),
+                room.begin() + static_cast<std::ptrdiff_t>(first),
+                room.begin() + static_cast<std::ptrdiff_t>(first), alike)) {
+            for (std::size_t j = band; j < first; ++j)
+                room[j].setHeight(bottom - room[j].top());
+            room.resize(first);
+        } else {
+            band = first;
+        }
+    }
+    QRegion region;
+    region.setRects(room.data(), static_cast<int>(room.size()));
+    return region;
 }
 
 int scan_code(int qt_key)

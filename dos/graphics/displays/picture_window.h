@@ -7,6 +7,7 @@
 #include <QBackingStore>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QWindow>
 
 #include <deque>
@@ -63,7 +64,13 @@ private:
     QRgb* m_bits = nullptr;
     qsizetype m_stride = 0; // in pixels
     std::optional<QPainter> m_painter;
+    std::vector<QRect> m_rects; // a paint's rectangles, and room to band them
+    std::vector<QRect> m_banded;
 };
+
+// The region the rectangles cover, made at once from bands of it (joining
+// them one by one costs a pass over the region each).
+QRegion region_of(std::vector<QRect> const& rects, std::vector<QRect>& room);
 
 // The DOS keyboard's codes for a key without text: 0 then the scan code.
 // 0 when the key has none (modifier keys alone).

@@ -1,3 +1,4 @@
+#include "picture_window.h"
 #include "window_display.h"
 
 #include "keys.h"
@@ -92,23 +93,23 @@ TEST_F(WindowDisplayTest, ClosingTheWindowCountsAsAKey)
 
 namespace {
 
-// How many window pixels differ from the picture scaled by 2 and centred.
-int wrong_pixels(QWindow* window, Surface const& surface)
+// How many window pixels differ from the picture scaled by k and centred.
+int wrong_pixels(QWindow* window, Surface const& surface, int k)
 {
     QImage const shot
         = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     if (shot.size() != window->size())
         return -1;
-    int const left = (shot.width() - 2 * surface.width()) / 2;
-    int const top = (shot.height() - 2 * surface.height()) / 2;
+    int const left = (shot.width() - k * surface.width()) / 2;
+    int const top = (shot.height() - k * surface.height()) / 2;
     int wrong = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             int const px = x - left;
             int const py = y - top;
             Rgb c { 0, 0, 0 }; // the margin is black
-            if (px >= 0 && py >= 0 && px < 2 * surface.width() && py < 2 * surface.height())
-                c = default_palette[surface.at(px / 2, py / 2)];
+            if (px >= 0 && py >= 0 && px < k * surface.width() && py < k * surface.height())
+                c = default_palette[surface.at(px / k, py / k)];
             if (shot.pixel(x, y) != qRgb(c.r, c.g, c.b))
                 ++wrong;
         }
@@ -119,42 +120,50 @@ int wrong_pixels(QWindow* window, Surface const& surface)
 
 TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)
 {
-    window->resize(1300, 980); // room for 2×, with a margin
-    let_qt_run();
-    ASSERT_EQ(display->scale(), 2);
+    // The window paints from this surface whenever it is resized, so it
+    // outlives them all.
+    Surface surface(640, 480);
+    // Room for 1×, 2× and 3×, each with a margin.
+    for (auto const& [k, room] : { std::pair { 1, QSize(700, 500) }, std::pair { 2, QSize(1300, 980) },
+             std::pair { 3, QSize(1930, 1450) } }) {
+        SCOPED_TRACE(testing::Message() << k << "x");
+        window->resize(room);
+        let_qt_run();
+        ASSERT_EQ(display->scale(), k);
 
-    Surface surface = pattern();
-    present(*display, surface);
-    let_qt_run();
-    EXPECT_EQ(wrong_pixels(window, surface), 0);
-
-    // A later frame repaints only part of the window; all of it stays right.
-    surface.set(10, 20, 15);
-    surface.set(12, 21, 15);
-    surface.set(639, 479, 15);
-    present(*display, surface);
-    let_qt_run();
-    EXPECT_EQ(wrong_pixels(window, surface), 0);
-
-    // Hands from the centre, drawn and erased as a tick does: the changes
-    // meet there and run out in every direction.
-    struct Hand {
-        int tip_x, tip_y;
-        std::uint8_t colour;
-    };
-    for (auto const& [tip_x, tip_y, colour] : {
-             Hand { 319, 40, 14 }, // straight up
-             Hand { 518, 239, 9 }, // across
-             Hand { 460, 380, 12 }, // down and to the right
-             Hand { 319, 40, 0 }, // erased
-             Hand { 120, 100, 10 }, // up and to the left, over the pattern
-         }) {
-        int const steps = std::max(std::abs(tip_x - 319), std::abs(tip_y - 239));
-        for (int i = 0; i <= steps; ++i)
-            surface.set(319 + (tip_x - 319) * i / steps, 239 + (tip_y - 239) * i / steps, colour);
+        surface = pattern();
         present(*display, surface);
         let_qt_run();
-        EXPECT_EQ(wrong_pixels(window, surface), 0) << tip_x << "," << tip_y;
+        EXPECT_EQ(wrong_pixels(window, surface, k), 0);
+
+        // A later frame repaints only part of the window; all of it stays right.
+        surface.set(10, 20, 15);
+        surface.set(12, 21, 15);
+        surface.set(639, 479, 15);
+        present(*display, surface);
+        let_qt_run();
+        EXPECT_EQ(wrong_pixels(window, surface, k), 0);
+
+        // Hands from the centre, drawn and erased as a tick does: the changes
+        // meet there and run out in every direction.
+        struct Hand {
+            int tip_x, tip_y;
+            std::uint8_t colour;
+        };
+        for (auto const& [tip_x, tip_y, colour] : {
+                 Hand { 319, 40, 14 }, // straight up
+                 Hand { 518, 239, 9 }, // across
+                 Hand { 460, 380, 12 }, // down and to the right
+                 Hand { 319, 40, 0 }, // erased
+                 Hand { 120, 100, 10 }, // up and to the left, over the pattern
+             }) {
+            int const steps = std::max(std::abs(tip_x - 319), std::abs(tip_y - 239));
+            for (int i = 0; i <= steps; ++i)
+                surface.set(319 + (tip_x - 319) * i / steps, 239 + (tip_y - 239) * i / steps, colour);
+            present(*display, surface);
+            let_qt_run();
+            EXPECT_EQ(wrong_pixels(window, surface, k), 0) << tip_x << "," << tip_y;
+        }
     }
 }
 
@@ -171,5 +180,33 @@ TEST(WindowDisplayName, TheNameGivenTitlesTheWindowElseTheProcessName)
         ASSERT_EQ(QGuiApplication::topLevelWindows().size(), 1);
         EXPECT_EQ(QGuiApplication::topLevelWindows().front()->title(), title) << name;
         EXPECT_EQ(QCoreApplication::applicationName(), title) << name;
+    }
+}
+
+TEST(RegionOf, CoversWhatTheRectanglesDoJoinedOneByOne)
+{
+    struct Case {
+        char const* what;
+        std::vector<QRect> rects;
+    };
+    for (auto const& [what, rects] : {
+             Case { "none", {} },
+             Case { "one", { QRect(3, 4, 10, 2) } },
+             Case { "apart", { QRect(0, 0, 4, 4), QRect(10, 0, 4, 8), QRect(0, 20, 2, 2) } },
+             Case { "overlapping and abutting",
+                 { QRect(0, 0, 10, 10), QRect(5, 5, 10, 10), QRect(15, 5, 3, 3), QRect(2, 12, 1, 1) } },
+             Case {
+                 "inside another, and empty", { QRect(0, 0, 20, 20), QRect(5, 5, 2, 2), QRect(7, 7, 0, 5) } },
+             Case { "rows grown down from a centre",
+                 { QRect(636, 470, 6, 10), QRect(600, 478, 40, 4), QRect(638, 480, 2, 120),
+                     QRect(640, 480, 90, 2) } },
+         }) {
+        QRegion joined;
+        for (QRect const& r : rects)
+            joined += r;
+        std::vector<QRect> room;
+        QRegion const banded = region_of(rects, room);
+        EXPECT_EQ(banded, joined) << what;
+        EXPECT_TRUE(banded.xored(joined).isEmpty()) << what;
     }
 }
