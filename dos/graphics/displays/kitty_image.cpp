@@ -140,7 +140,19 @@ void KittyImage::take(Surface const& surface, PixelRect rect)
         std::uint8_t* shown
             = m_shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
         int first = -1, last = -1;
-        for (int x = rect.left; x < rect.left + rect.width; ++x, ++next) {
+        int const end = rect.left + rect.width;
+        for (int x = rect.left; x < end; ++x, ++next) {
+            // Most of a rectangle is as it was: eight pixels compared at once.
+            if (end - x >= 8) {
+                std::uint64_t now, then;
+                std::memcpy(&now, next, 8);
+                std::memcpy(&then, shown + x, 8);
+                if (now == then) {
+                    x += 7;
+                    next += 7;
+                    continue;
+                }
+            }
             std::uint8_t const colour = *next & 0x0F;
             if ((shown[x] & 0x0F) == colour)
                 continue;

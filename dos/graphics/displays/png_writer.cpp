@@ -3,21 +3,31 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 
 namespace graphics::displays {
 
 std::string zlib_stream(std::string_view data, Compression compression)
 {
     z_stream z {};
-    if (deflateInit2(&z, compression.level, Z_DEFLATED, 15, 8, compression.strategy) != Z_OK)
+    // Memory level 4 rather than zlib's 8: a hash table of 4 KB instead of
+    // 64 KB is cleared for each stream, and the pictures here (a whole one,
+    // or a tick's edit) came out as small or smaller.
+    if (deflateInit2(&z, compression.level, Z_DEFLATED, 15, 4, compression.strategy) != Z_OK)
         return {};
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int const result = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
+    // Written through a buffer rather than into a string of the largest
+    // size it could take, which would be filled first.
+    std::string out;
+    std::array<Bytef, 16384> buffer;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        result = deflate(&z, Z_FINISH);
+        out.append(reinterpret_cast<char const*>(buffer.data()), buffer.size() - z.avail_out);
+    }
     deflateEnd(&z);
     return result == Z_STREAM_END ? out : std::string {};
 }
