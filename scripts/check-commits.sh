@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 since=4094620 # "Apply clang-format to the whole tree, in one style"
 git rev-parse -q --verify "$since^{commit}" >/dev/null || { echo "check-commits: $since is not in this clone" >&2; exit 1; }
 # Landed before this check was run on every change; kept as they are.
-landed_long=(7cb0ef8647ffa5436da58f412a411ef2fedd90fb 35f50f27a5210c3cf352816f64e6744ee0f66375)
+landed_long=(7cb0ef8647ffa5436da58f412a411ef2fedd90fb 35f50f27a5210c3cf352816f64e6744ee0f66375 23af88a2b49c247ca20fc1d6abfb52dcf3e93f02)
 status=0
 while read -r hash; do
     [[ " ${landed_long[*]} " == *" $hash "* ]] && continue
