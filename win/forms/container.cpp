@@ -118,8 +118,10 @@ QImage* Container::prepareBelow(const QPainter& painter, const QRegion& region, 
     QImage& target = *static_cast<QImage*>(engine->paintDevice());
     const qreal ratio = target.devicePixelRatio();
     const QTransform device = painter.deviceTransform();
+    // Written into in place: an image shared with another would be copied
+    // away from under the painter by the first write.
     if (device.type() > QTransform::TxScale || device.m11() != ratio || device.m22() != ratio
-        || target.depth() % 8 != 0)
+        || target.depth() % 8 != 0 || !target.isDetached())
         return nullptr;
     Below& below = m_below;
     if (below.image.size() != target.size() || below.image.format() != target.format()
