@@ -11,9 +11,9 @@ namespace graphics::displays {
 
 // The picture as sixel images in its 16 palette colours, made at the size in
 // pixels of its box of cells, so that no terminal scales it. A change sends
-// only the pixels its damage reaches, over a few tight rectangles; every
-// other pixel of an image is left unset, so the terminal keeps what it
-// shows there.
+// only the pixels its damage reaches, in as few tight images as costs the
+// terminal least (mostly one); every other pixel of an image is left
+// unset, so the terminal keeps what it shows there.
 class SixelPicture final : public Encoder {
 public:
     void set_geometry(CellBox box, Size cell_pixels) override;
