@@ -274,23 +274,26 @@ void TerminalDisplay::send_when_free()
     if (m_mode != PictureMode::symbols && !m_forced && m_pace.frames_too_slow())
         give_way_to_symbols();
 
-    std::string frame;
+    // The frame is written as the encoder made it, not copied: it may be
+    // large.
     bool const first = m_paced && m_pace.first();
     if (first) {
-        frame = TerminalPace::request;
-        m_pace.sent(frame.size(), now);
+        m_out.write(TerminalPace::request);
+        m_pace.sent(TerminalPace::request.size(), now);
     }
-    if (m_clear)
-        frame += "\x1b[0m\x1b[2J";
-    frame += m_encoder->frame(*m_surface, m_whole ? nullptr : &m_changes);
-    bool const ask = first || (m_paced && m_pace.asking());
-    if (ask)
-        frame += TerminalPace::request;
+    if (m_clear) {
+        std::string_view const clear = "\x1b[0m\x1b[2J";
+        m_out.write(clear);
+        m_pace.wrote(clear.size());
+    }
+    std::string const frame = m_encoder->frame(*m_surface, m_whole ? nullptr : &m_changes);
     m_out.write(frame);
-    if (ask)
-        m_pace.sent(frame.size(), now);
-    else
+    if (first || (m_paced && m_pace.asking())) {
+        m_out.write(TerminalPace::request);
+        m_pace.sent(frame.size() + TerminalPace::request.size(), now);
+    } else {
         m_pace.wrote(frame.size());
+    }
     m_clear = m_whole = false;
     m_changes.clear();
 }

@@ -31,7 +31,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // What the memory of one clock may come to, whatever its terminal says.
+// A sanitizer's shadow memory and red zones come on top (about 35 MB for
+// the same run, whose own peak is near 30 MB).
+#ifdef CLOCK_SANITIZED
+constexpr long memory_bound_kb = 96 * 1024;
+#else
 constexpr long memory_bound_kb = 64 * 1024;
+#endif
 
 struct Terminal {
     char const* name;
