@@ -116,9 +116,12 @@ LinkRun run_clock(Terminal const& terminal, double key_after)
     for (;;) {
         double now = seconds_of(Wall::now());
         if (run.key_typed == 0 && now - run.started >= key_after) {
-            // Half a second into a tick: what a key waits for is the tick's end.
+            // Half a second into a tick: what a key waits for is the tick's
+            // end. Not in the second of a minute step, whose frame (the dial
+            // recoloured, 1.5 KB) takes longer than a second at this rate.
             double const phase = now - std::floor(now);
-            if (phase >= 0.5 && phase < 0.6) {
+            bool const minute_step = static_cast<long long>(std::floor(now)) % 60 == 0;
+            if (phase >= 0.5 && phase < 0.6 && !minute_step) {
                 [[maybe_unused]] auto const put = ::write(master, "q", 1);
                 run.key_typed = now;
             }
