@@ -230,8 +230,8 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
         m_format = format;
     }
 
-    // Where each glyph's outline may reach, in device pixels: the bounds of
-    // its outline, whole pixels, and one more all round.
+    // Where each glyph may reach, in device pixels: its bounds (see
+    // bounds()), whole pixels, and one more all round.
     struct Glyph {
         qsizetype index;
         QPointF origin;

@@ -73,8 +73,9 @@ private:
 // to: Qt's outlines are not exact under translation.
 //
 // A run is painted from pictures only where that gives exactly the pixels
-// painting it directly gives: every pixel that a glyph's outline reaches is
-// in its picture and no other's, the glyphs stand on the 1/64 pixel grid
+// painting it directly gives: every pixel that a glyph reaches (its ink, and
+// for glyphs filled as outlines its outline's bounds) is in its picture and
+// no other's, the glyphs stand on the 1/64 pixel grid
 // glyph positions come on, the painter scales by a whole power of two and
 // offsets by whole device pixels, onto an image of 32-bit pixels. Elsewhere
 // paint() returns false and the caller draws the run.
@@ -82,7 +83,7 @@ class GlyphCells {
 public:
     // Paints `run` at `at` in the painter's pen, over `back` (already
     // filled beneath it), where its glyphs meet `clip` (in the painter's
-    // coordinates).
+    // coordinates); glyphs not yet pictured are drawn directly.
     bool paint(QPainter& painter, QPointF at, const QGlyphRun& run, QColor back, const QRectF& clip);
 
 private:
