@@ -205,7 +205,7 @@ void Container::paintOverBelow(QPainter& painter, QImage& target, const QRegion&
         const QRect area = m_lines[i]->area();
         if (area.isEmpty() || !region.intersects(area))
             continue;
-        written[i] = m_lines[i]->prepareWrite(target, device);
+        written[i] = m_lines[i]->prepareWrite(target, device, m_reader);
         if (!written[i] && perRect == m_lines.size() && m_lines[i]->paintsAsPath(painter))
             perRect = i;
     }

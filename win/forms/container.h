@@ -2,6 +2,7 @@
 
 #include "color.h"
 #include "graphic.h"
+#include "linepainter.h"
 #include "units.h"
 
 #include <QImage>
@@ -99,6 +100,7 @@ private:
         bool allStale = true;
     };
     Below m_below;
+    mutable LineReader m_reader;
 
     void forgetAccessible(const Graphic& graphic);
     void paintBelow(QPainter& painter, const QRect& rect, const Background& background) const;

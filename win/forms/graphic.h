@@ -10,6 +10,8 @@ class QTransform;
 
 namespace forms {
 
+class LineReader;
+
 // A control without a window of its own (a label, a shape, a line): its
 // container's surface paints it, in one pass with the others, over the
 // damage the controls report.
@@ -40,7 +42,12 @@ public:
     // that stays where it is, laid from the pixels Qt drew for it there.
     // Then writeInto() writes it, in the pixels of `deviceClip` only, as
     // painting it through a painter with that device transform would.
-    virtual bool prepareWrite(const QImage& /*target*/, const QTransform& /*device*/) const { return false; }
+    // `reader` reads back what Qt draws.
+    virtual bool prepareWrite(
+        const QImage& /*target*/, const QTransform& /*device*/, LineReader& /*reader*/) const
+    {
+        return false;
+    }
     virtual void writeInto(
         QImage& /*target*/, const QTransform& /*device*/, const QRect& /*deviceClip*/) const
     {

@@ -127,7 +127,7 @@ void Line::paint(QPainter& painter, const QRect&) const { paintLine(painter, *th
 
 bool Line::paintsAsPath(const QPainter& painter) const { return strokedAsPath(painter, *this); }
 
-bool Line::prepareWrite(const QImage& target, const QTransform& device) const
+bool Line::prepareWrite(const QImage& target, const QTransform& device, LineReader& reader) const
 {
     m_prepared = nullptr;
     if (!m_visible || !runsFit(target, device))
@@ -145,7 +145,7 @@ bool Line::prepareWrite(const QImage& target, const QTransform& device) const
         m_paintedOnce.erase(placed);
         if (m_runs.size() >= kept)
             m_runs.clear();
-        found = m_runs.emplace(placed, runsOf(*this, device)).first;
+        found = m_runs.emplace(placed, reader.read(*this, device)).first;
     }
     if (found->second.runs.empty())
         return false;

@@ -68,7 +68,7 @@ public:
     bool meets(const QRect& rect) const override;
     void paint(QPainter& painter, const QRect& clip) const override;
     bool paintsAsPath(const QPainter& painter) const override;
-    bool prepareWrite(const QImage& target, const QTransform& device) const override;
+    bool prepareWrite(const QImage& target, const QTransform& device, LineReader& reader) const override;
     void writeInto(QImage& target, const QTransform& device, const QRect& deviceClip) const override;
     Kind kind() const override { return Kind::Graphics; }
 

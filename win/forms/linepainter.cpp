@@ -75,7 +75,10 @@ QRectF boundsOf(const Line& line)
     return QRectF(l.p1(), l.p2()).normalized().adjusted(-margin, -margin, margin, margin);
 }
 
-LineRuns runsOf(const Line& line, const QTransform& device)
+LineReader::LineReader() = default;
+LineReader::~LineReader() = default;
+
+LineRuns LineReader::read(const Line& line, const QTransform& device)
 {
     LineRuns found;
     const QPoint whole = wholeOffset(device);
@@ -88,21 +91,23 @@ LineRuns runsOf(const Line& line, const QTransform& device)
         return found;
     // Drawn by Qt on a blank image, through the same transform moved by
     // whole pixels (which moves every pixel it draws by as much).
-    QImage scratch(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(0);
-    const QTransform onScratch = within * QTransform::fromTranslate(-bounds.left(), -bounds.top());
-    {
-        QPainter painter(&scratch);
-        painter.setTransform(onScratch);
-        draw(painter, line, line.borderWidth() > 1 || within.isScaling());
+    if (m_scratch.width() < bounds.width() || m_scratch.height() < bounds.height()) {
+        m_painter.reset();
+        m_scratch = QImage(bounds.size().expandedTo(m_scratch.size()), QImage::Format_ARGB32_Premultiplied);
+        m_painter = std::make_unique<QPainter>(&m_scratch);
     }
+    const int width = bounds.width();
+    for (int y = 0; y < bounds.height(); ++y)
+        std::fill_n(reinterpret_cast<std::uint32_t*>(m_scratch.scanLine(y)), width, 0u);
+    const QTransform onScratch = within * QTransform::fromTranslate(-bounds.left(), -bounds.top());
+    m_painter->setTransform(onScratch);
+    draw(*m_painter, line, line.borderWidth() > 1 || within.isScaling());
     // Read back near the line only: every pixel of its stroke lies within
     // half its width of the line, and a rounded pixel within two more.
     const QLineF ends = onScratch.map(line.pixelLine());
     const double reach = std::max(1, line.borderWidth()) * within.m11() / 2 + 2;
     const double dy = ends.dy();
-    const int width = scratch.width();
-    for (int y = 0; y < scratch.height(); ++y) {
+    for (int y = 0; y < bounds.height(); ++y) {
         const double centre = y + 0.5;
         double from = 0, to = 1;
         if (std::abs(dy) > 1e-9) {
@@ -121,7 +126,7 @@ LineRuns runsOf(const Line& line, const QTransform& device)
         const double xb = ends.x1() + to * ends.dx();
         int x = std::clamp(static_cast<int>(std::floor(std::min(xa, xb) - reach)), 0, width);
         const int end = std::clamp(static_cast<int>(std::ceil(std::max(xa, xb) + reach)) + 1, 0, width);
-        const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
+        const auto* row = reinterpret_cast<const std::uint32_t*>(m_scratch.constScanLine(y));
         while (x < end) {
             while (x < end && row[x] == 0)
                 ++x;

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-class QImage;
+#include <QImage>
+
+#include <memory>
+
 class QPainter;
 
 namespace forms {
@@ -38,7 +41,22 @@ struct LineRuns {
     };
     std::vector<Run> runs; // by row, then left to right
 };
-LineRuns runsOf(const Line& line, const QTransform& device);
+// Reads them back from Qt's drawing of the line on a blank image, one kept
+// between reads with a painter open on it: a hand read back on every tick of
+// its second round does not pay for a new image and painter each time.
+class LineReader {
+public:
+    LineReader();
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    LineRuns read(const Line& line, const QTransform& device);
+
+private:
+    QImage m_scratch;
+    std::unique_ptr<QPainter> m_painter; // open on m_scratch
+};
 
 // The device pixels a painter with that device transform clips a rectangle
 // of the surface's pixels to: its edges rounded, as Qt rounds them.

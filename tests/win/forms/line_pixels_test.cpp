@@ -41,6 +41,9 @@ public:
 class LinePixels : public FormsTest {
 protected:
     Surface form { runtime };
+    // One for every line, as a form has: what one read leaves on it must not
+    // show in the next.
+    LineReader reader;
 
     struct Device {
         double ratio;
@@ -61,13 +64,13 @@ protected:
         return image;
     }
 
-    static QImage written(const Line& line, const QTransform& transform, QSize size, const QRect& clip)
+    QImage written(const Line& line, const QTransform& transform, QSize size, const QRect& clip)
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         // Painted by Qt the first time at a place, written from then on.
-        if (!line.prepareWrite(image, transform)) {
-            EXPECT_TRUE(line.prepareWrite(image, transform));
+        if (!line.prepareWrite(image, transform, reader)) {
+            EXPECT_TRUE(line.prepareWrite(image, transform, reader));
         }
         line.writeInto(image, transform, clip);
         return image;
@@ -232,18 +235,18 @@ TEST_F(LinePixels, OnlyALineThatStaysIsWritten)
     // A hand that moves on every tick: painted each time.
     for (int second = 0; second < 5; ++second) {
         line.setX2(4.0f + static_cast<float>(second) / 10);
-        EXPECT_FALSE(line.prepareWrite(image, device)) << second;
+        EXPECT_FALSE(line.prepareWrite(image, device, reader)) << second;
     }
     // One that stays: painted, then written.
-    EXPECT_TRUE(line.prepareWrite(image, device));
-    EXPECT_TRUE(line.prepareWrite(image, device));
+    EXPECT_TRUE(line.prepareWrite(image, device, reader));
+    EXPECT_TRUE(line.prepareWrite(image, device, reader));
     // One that comes round again: written the second time.
     line.setX2(4.0f);
-    EXPECT_TRUE(line.prepareWrite(image, device));
+    EXPECT_TRUE(line.prepareWrite(image, device, reader));
     // Elsewhere in the window by half a pixel: painted there first.
-    EXPECT_FALSE(line.prepareWrite(image, QTransform::fromTranslate(0.5, 21)));
+    EXPECT_FALSE(line.prepareWrite(image, QTransform::fromTranslate(0.5, 21), reader));
     line.setVisible(false);
-    EXPECT_FALSE(line.prepareWrite(image, device));
+    EXPECT_FALSE(line.prepareWrite(image, device, reader));
 }
 
 TEST_F(LinePixels, ImagesTheRunsCannotBeWrittenToAreLeftToThePainter)
@@ -252,9 +255,9 @@ TEST_F(LinePixels, ImagesTheRunsCannotBeWrittenToAreLeftToThePainter)
     QImage indexed(200, 200, QImage::Format_RGB16);
     QImage image(200, 200, QImage::Format_RGB32);
     for (int time = 0; time < 2; ++time) {
-        EXPECT_FALSE(line.prepareWrite(indexed, QTransform()));
-        EXPECT_FALSE(line.prepareWrite(image, QTransform().rotate(30)));
-        EXPECT_FALSE(line.prepareWrite(image, QTransform::fromScale(1, 2)));
+        EXPECT_FALSE(line.prepareWrite(indexed, QTransform(), reader));
+        EXPECT_FALSE(line.prepareWrite(image, QTransform().rotate(30), reader));
+        EXPECT_FALSE(line.prepareWrite(image, QTransform::fromScale(1, 2), reader));
     }
 }
 
