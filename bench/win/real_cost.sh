@@ -4,7 +4,8 @@
 # the program's CPU and its X server's are measured over the same stretch.
 #
 #   bench/win/real_cost.sh [--seconds N] [--runs N] [--scales "1 2"] [--starts N]
-#                          [--callgrind-seconds N] [--build DIR] [--clock PATH]
+#                          [--callgrind-seconds N] [--callgrind-after N]
+#                          [--build DIR] [--clock PATH]
 #                          [--first-frame-only] [--before PATH]
 #
 #   --seconds N            length of each measured run (default 60)
@@ -14,6 +15,9 @@
 #   --starts N             interleaved starts of each for the first frame (default 18)
 #   --callgrind-seconds N  how long each mode runs under callgrind for its
 #                          instructions per tick; 0 leaves it out (default 20)
+#   --callgrind-after N    seconds of ticks before the counting starts (default
+#                          8); the first minute still shapes and caches new
+#                          digit pairs, so 60 or more counts the steady tick
 #   --build DIR            the build tree (default build); --clock another program
 #   --first-frame-only     only the first painted frame, no runs of ticks
 #   --before PATH          another build of the clock (one from before a change),
@@ -34,6 +38,7 @@ runs=3
 scales="1 2"
 starts=18
 cg_seconds=20
+cg_after=8
 first_frame_only=false
 before=""
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,11 +51,12 @@ while [[ $# -gt 0 ]]; do
     --scales) scales=$2; shift 2 ;;
     --starts) starts=$2; shift 2 ;;
     --callgrind-seconds) cg_seconds=$2; shift 2 ;;
+    --callgrind-after) cg_after=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --clock) clock=$2; shift 2 ;;
     --first-frame-only) first_frame_only=true; shift ;;
     --before) before=$2; shift 2 ;;
-    -h | --help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,31p' "$0"; exit 0 ;;
     *) echo "real_cost.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -58,6 +64,7 @@ for value in "$seconds" "$runs" "$starts"; do
     [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "real_cost.sh: want a whole number above 0, not '$value'" >&2; exit 2; }
 done
 [[ $cg_seconds =~ ^[0-9]+$ ]] || { echo "real_cost.sh: --callgrind-seconds wants a whole number" >&2; exit 2; }
+[[ $cg_after =~ ^[1-9][0-9]*$ ]] || { echo "real_cost.sh: --callgrind-after wants a whole number above 0" >&2; exit 2; }
 for scale in $scales; do
     [[ $scale =~ ^[1-9][0-9]*$ ]] || { echo "real_cost.sh: a scale is a whole number, not '$scale'" >&2; exit 2; }
 done
@@ -296,11 +303,11 @@ echo
 # ----- Instructions per tick: each mode under callgrind on its own X server,
 # counted over a stretch of real ticks after start-up.
 if ((cg_seconds > 0)); then
-    echo "Instructions per tick (callgrind, the whole program over $cg_seconds s of real ticks after start-up):"
+    echo "Instructions per tick (callgrind, the whole program over $cg_seconds s of real ticks, $cg_after s after start):"
     for scale in $scales; do
         for name in clock-win clock-win-normal clock-win-digital; do
             start "$name" "$scale" valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" --dump-instr=no
-            sleep 8 # valgrind starts slowly
+            sleep "$cg_after" # valgrind starts slowly; the first ticks cache more
             callgrind_control -z "$started_pid" >/dev/null 2>&1 || true
             sleep "$cg_seconds"
             callgrind_control -d "$started_pid" >/dev/null 2>&1 || true
