@@ -56,7 +56,7 @@ while [[ $# -gt 0 ]]; do
     --clock) clock=$2; shift 2 ;;
     --first-frame-only) first_frame_only=true; shift ;;
     --before) before=$2; shift 2 ;;
-    -h | --help) sed -n '2,31p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,33p' "$0"; exit 0 ;;
     *) echo "real_cost.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
