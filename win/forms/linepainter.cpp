@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace forms {
 
@@ -97,8 +98,10 @@ LineRuns LineReader::read(const Line& line, const QTransform& device)
         m_painter = std::make_unique<QPainter>(&m_scratch);
     }
     const int width = bounds.width();
+    uchar* const bits = m_scratch.bits();
+    const qsizetype stride = m_scratch.bytesPerLine();
     for (int y = 0; y < bounds.height(); ++y)
-        std::fill_n(reinterpret_cast<std::uint32_t*>(m_scratch.scanLine(y)), width, 0u);
+        std::memset(bits + y * stride, 0, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
     const QTransform onScratch = within * QTransform::fromTranslate(-bounds.left(), -bounds.top());
     m_painter->setTransform(onScratch);
     draw(*m_painter, line, line.borderWidth() > 1 || within.isScaling());
@@ -126,7 +129,7 @@ LineRuns LineReader::read(const Line& line, const QTransform& device)
         const double xb = ends.x1() + to * ends.dx();
         int x = std::clamp(static_cast<int>(std::floor(std::min(xa, xb) - reach)), 0, width);
         const int end = std::clamp(static_cast<int>(std::ceil(std::max(xa, xb) + reach)) + 1, 0, width);
-        const auto* row = reinterpret_cast<const std::uint32_t*>(m_scratch.constScanLine(y));
+        const auto* row = reinterpret_cast<const std::uint32_t*>(bits + y * stride);
         while (x < end) {
             while (x < end && row[x] == 0)
                 ++x;
