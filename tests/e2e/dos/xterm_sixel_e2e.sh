@@ -24,7 +24,7 @@ fail() {
 }
 
 xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -geometry 80x24 \
-    -e sh -c "exec '$frames' play '$dir' '$ticks' 2>'$dir/errors'" 2>"$dir/xterm-errors" &
+    -e sh -c "exec '$frames' play sixel '$dir' '$ticks' 2>'$dir/errors'" 2>"$dir/xterm-errors" &
 xterm_pid=$!
 
 for _ in $(seq 600); do

@@ -1,16 +1,16 @@
-// The clock's sixel pictures for a real terminal, and a check of what it
-// then shows. Run inside the terminal:
+// The clock's sixel or kitty pictures for a real terminal, and a check of
+// what it then shows. Run inside the terminal:
 //
-//   dos_sixel_frames play DIR TICKS
+//   dos_picture_frames play sixel|kitty DIR TICKS
 //
 // runs the clock on a fake clock from 10:11:35 (a minute and an hour step
-// at the 25th tick) for TICKS ticks, in sixel at the size the terminal
-// reports, and writes every frame to the terminal as the clock would (a
-// pause between them, each kept in DIR/stream too); then leaves the picture
-// the last frame should show in DIR/expected and waits to be ended. Afterwards, given a screenshot (xwd) of
-// the terminal's window:
+// at the 25th tick) for TICKS ticks, in sixel or kitty graphics at the size
+// the terminal reports, and writes every frame to the terminal as the clock
+// would (a pause between them, each kept in DIR/stream too); then leaves the
+// picture the last frame should show in DIR/expected and waits to be ended.
+// Afterwards, given a screenshot (xwd) of the terminal's window:
 //
-//   dos_sixel_frames compare DIR SHOT.xwd
+//   dos_picture_frames compare DIR SHOT.xwd
 //
 // checks that the frames sent, read back, make that picture, finds it in
 // the screenshot (near the cell the box starts at) and exits with 0 when
@@ -58,18 +58,18 @@ void write_all(int fd, std::string const& bytes)
     }
 }
 
-// DIR/expected: "box COLUMN ROW COLUMNS ROWS CELL_WIDTH CELL_HEIGHT", a
-// newline, then a palette colour number a pixel, row by row.
-int play(std::string const& dir, long ticks)
+// DIR/expected: "box COLUMN ROW COLUMNS ROWS CELL_WIDTH CELL_HEIGHT MODE",
+// a newline, then a palette colour number a pixel, row by row.
+int play(PictureMode mode, std::string const& dir, long ticks)
 {
     winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
-        std::fprintf(stderr, "dos_sixel_frames: standard output is no terminal\n");
+        std::fprintf(stderr, "dos_picture_frames: standard output is no terminal\n");
         return 2;
     }
     Size const cell = cell_pixels_of_window(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
     if (cell == Size {}) {
-        std::fprintf(stderr, "dos_sixel_frames: the terminal tells no pixel size\n");
+        std::fprintf(stderr, "dos_picture_frames: the terminal tells no pixel size\n");
         return 2;
     }
     CellBox const box = fit_in_cells({ 640, 480 }, { size.ws_col, size.ws_row - 1 }, cell);
@@ -77,19 +77,21 @@ int play(std::string const& dir, long ticks)
 
     // The terminal's answers to what the frames ask are not echoed, as by
     // the clock itself.
-    termios mode {};
-    if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
-        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    termios line {};
+    if (::tcgetattr(STDIN_FILENO, &line) == 0) {
+        line.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &line);
     }
     // The program's own texts go nowhere; the frames to the terminal.
     int const terminal = ::dup(STDOUT_FILENO);
-    ::setenv("TERM", "xterm", 1);
+    // Kitty is known by its own variables (and so takes edits), which stay.
+    if (mode == PictureMode::sixel)
+        ::setenv("TERM", "xterm", 1);
     Pty pty(size.ws_col, size.ws_row);
     pty.set_size(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
-    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), PictureMode::sixel);
+    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), mode);
     if (!opened.value) {
-        std::fprintf(stderr, "dos_sixel_frames: %s\n", opened.problem.c_str());
+        std::fprintf(stderr, "dos_picture_frames: %s\n", opened.problem.c_str());
         return 2;
     }
     write_all(terminal, pty.take_output());
@@ -119,7 +121,8 @@ int play(std::string const& dir, long ticks)
 
     std::ofstream file(dir + "/expected", std::ios::binary);
     file << "box " << box.column << " " << box.row << " " << box.columns << " " << box.rows << " "
-         << cell.width << " " << cell.height << "\n";
+         << cell.width << " " << cell.height << " " << (mode == PictureMode::kitty ? "kitty" : "sixel")
+         << "\n";
     Surface const expected = scaled(scaler, *last);
     file.write(reinterpret_cast<char const*>(expected.pixels().data()),
         static_cast<std::streamsize>(expected.pixels().size()));
@@ -132,23 +135,25 @@ int play(std::string const& dir, long ticks)
 
 struct Xwd {
     int width = 0, height = 0;
-    int bytes_per_line = 0, bits_per_pixel = 0;
+    int bytes_per_line = 0, bytes_per_pixel = 0;
     bool big_endian = false;
     std::string pixels;
     Rgb at(int x, int y) const
     {
         std::size_t const i = static_cast<std::size_t>(y) * static_cast<std::size_t>(bytes_per_line)
-            + static_cast<std::size_t>(x) * static_cast<std::size_t>(bits_per_pixel / 8);
+            + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytes_per_pixel);
         std::uint32_t v = 0;
-        for (int b = 0; b < 4; ++b) {
+        for (int b = 0; b < bytes_per_pixel; ++b) {
             auto const byte = static_cast<std::uint8_t>(pixels[i + static_cast<std::size_t>(b)]);
-            v |= big_endian ? std::uint32_t(byte) << (8 * (3 - b)) : std::uint32_t(byte) << (8 * b);
+            v |= big_endian ? std::uint32_t(byte) << (8 * (bytes_per_pixel - 1 - b))
+                            : std::uint32_t(byte) << (8 * b);
         }
         return { std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v) };
     }
 };
 
-// A 24- or 32-bit TrueColor ZPixmap dump, as xwd writes of such screens.
+// A 24-bit TrueColor ZPixmap dump, as xwd writes of such screens: 32 bits a
+// pixel, or 24 where a window of another visual is on the screen (kitty's).
 std::optional<Xwd> read_xwd(std::string const& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -165,10 +170,12 @@ std::optional<Xwd> read_xwd(std::string const& path)
     xwd.width = static_cast<int>(field(4));
     xwd.height = static_cast<int>(field(5));
     xwd.big_endian = field(7) != 0; // byte order
-    xwd.bits_per_pixel = static_cast<int>(field(11));
+    int const bits_per_pixel = static_cast<int>(field(11));
     xwd.bytes_per_line = static_cast<int>(field(12));
+    xwd.bytes_per_pixel = bits_per_pixel / 8;
     std::size_t const start = field(0) + std::size_t(field(19)) * 12; // header, colour map
-    if (field(2) != 2 || xwd.bits_per_pixel != 32 || start > data.size()
+    if (field(2) != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32)
+        || xwd.bytes_per_line < xwd.width * xwd.bytes_per_pixel || start > data.size()
         || data.size() - start < std::size_t(xwd.bytes_per_line) * std::size_t(xwd.height))
         return std::nullopt;
     xwd.pixels = data.substr(start);
@@ -178,10 +185,10 @@ std::optional<Xwd> read_xwd(std::string const& path)
 int compare(std::string const& dir, std::string const& shot_path)
 {
     std::ifstream file(dir + "/expected", std::ios::binary);
-    std::string word;
+    std::string word, mode;
     CellBox box;
     Size cell;
-    file >> word >> box.column >> box.row >> box.columns >> box.rows >> cell.width >> cell.height;
+    file >> word >> box.column >> box.row >> box.columns >> box.rows >> cell.width >> cell.height >> mode;
     file.get();
     int const width = box.columns * cell.width, height = box.rows * cell.height;
     std::string expected(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), '\0');
@@ -191,9 +198,26 @@ int compare(std::string const& dir, std::string const& shot_path)
     std::ifstream sent_file(dir + "/stream", std::ios::binary);
     std::string const sent((std::istreambuf_iterator<char>(sent_file)), std::istreambuf_iterator<char>());
     Surface decoded(width, height);
-    if (!apply_sixel_output(sent, decoded, box, cell)) {
-        std::fprintf(stderr, "dos_sixel_frames: the frames sent are not understood\n");
+    bool read = true;
+    long edits = 0;
+    if (mode == "kitty") {
+        auto const commands = read_kitty(sent);
+        read = commands.has_value();
+        for (KittyCommand const& command : commands.value_or(std::vector<KittyCommand> {})) {
+            read = read && apply_kitty(command, decoded);
+            edits += command.keys.starts_with("a=f");
+        }
+    } else {
+        read = apply_sixel_output(sent, decoded, box, cell);
+    }
+    if (!read) {
+        std::fprintf(stderr, "dos_picture_frames: the frames sent are not understood\n");
         return 2;
+    }
+    // The ticks are to reach kitty as edits of the image it holds.
+    if (mode == "kitty" && edits == 0) {
+        std::printf("the frames sent hold no image edits\n");
+        return 1;
     }
     long sent_wrong = 0;
     for (int y = 0; y < height; ++y)
@@ -205,14 +229,16 @@ int compare(std::string const& dir, std::string const& shot_path)
         return 1;
     }
     auto const shot = read_xwd(shot_path);
-    if (word != "box" || width <= 0 || height <= 0 || !file || !shot) {
+    if (word != "box" || (mode != "kitty" && mode != "sixel") || width <= 0 || height <= 0 || !file
+        || !shot) {
         std::fprintf(
-            stderr, "dos_sixel_frames: cannot read %s/expected or %s\n", dir.c_str(), shot_path.c_str());
+            stderr, "dos_picture_frames: cannot read %s/expected or %s\n", dir.c_str(), shot_path.c_str());
         return 2;
     }
-    // Sixel colours come in whole percents.
-    auto same = [](Rgb a, Rgb b) {
-        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+    // Sixel colours come in whole percents; kitty's are exact.
+    int const near = mode == "kitty" ? 0 : 3;
+    auto same = [near](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) <= near && std::abs(a.g - b.g) <= near && std::abs(a.b - b.b) <= near;
     };
     auto differing = [&](int left, int top, int step) {
         long n = 0;
@@ -249,10 +275,11 @@ int compare(std::string const& dir, std::string const& shot_path)
 int main(int argc, char** argv)
 {
     std::string const what = argc > 1 ? argv[1] : "";
-    if (what == "play" && argc == 4)
-        return play(argv[2], std::atol(argv[3]));
+    std::string const mode = argc > 2 ? argv[2] : "";
+    if (what == "play" && argc == 5 && (mode == "sixel" || mode == "kitty"))
+        return play(mode == "kitty" ? PictureMode::kitty : PictureMode::sixel, argv[3], std::atol(argv[4]));
     if (what == "compare" && argc == 4)
         return compare(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: dos_sixel_frames play DIR TICKS | compare DIR SHOT.xwd\n");
+    std::fprintf(stderr, "usage: dos_picture_frames play sixel|kitty DIR TICKS | compare DIR SHOT.xwd\n");
     return 2;
 }
