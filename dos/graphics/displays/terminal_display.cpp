@@ -230,6 +230,9 @@ void TerminalDisplay::measure()
 
 void TerminalDisplay::redraw_all()
 {
+    // Everything is drawn afresh: what a frame had left goes with it.
+    m_rest.clear();
+    m_rest_from = 0;
     measure();
     m_clear = true;
     send_when_free();
@@ -259,7 +262,7 @@ bool TerminalDisplay::typed_ahead()
 
 void TerminalDisplay::send_when_free()
 {
-    if (!m_surface || (!m_clear && !m_whole && m_changes.empty()))
+    if (!m_surface || (!m_clear && !m_whole && m_changes.empty() && m_rest.empty()))
         return;
     take_replies();
     auto const now = std::chrono::steady_clock::now();
@@ -269,6 +272,11 @@ void TerminalDisplay::send_when_free()
     // its updates back for typed-ahead keys the same way).
     if (!m_pace.ready(now) || (m_pace.answering() && typed_ahead()))
         return;
+    // The rest of a frame goes before the changes gathered since.
+    if (!m_rest.empty()) {
+        send_piece(now);
+        return;
+    }
     // Frames that do not get through in good time: smaller ones instead,
     // unless the kind of picture was chosen by hand.
     if (m_mode != PictureMode::symbols && !m_forced && m_pace.frames_too_slow())
@@ -286,7 +294,18 @@ void TerminalDisplay::send_when_free()
         m_out.write(clear);
         m_pace.wrote(clear.size());
     }
-    std::string const frame = m_encoder->frame(*m_surface, m_whole ? nullptr : &m_changes);
+    std::string frame = m_encoder->frame(*m_surface, m_whole ? nullptr : &m_changes);
+    m_clear = m_whole = false;
+    m_changes.clear();
+    // Over a slow link a frame longer than a piece goes a piece at a time, so
+    // a key that ends the picture does not wait behind all of it.
+    std::size_t const piece = first || !m_paced ? 0 : m_pace.piece_bytes();
+    if (piece > 0 && frame.size() > piece) {
+        m_rest = std::move(frame);
+        m_rest_from = 0;
+        send_piece(now);
+        return;
+    }
     m_out.write(frame);
     if (first || (m_paced && m_pace.asking())) {
         m_out.write(TerminalPace::request);
@@ -294,8 +313,26 @@ void TerminalDisplay::send_when_free()
     } else {
         m_pace.wrote(frame.size());
     }
-    m_clear = m_whole = false;
-    m_changes.clear();
+}
+
+void TerminalDisplay::send_piece(std::chrono::steady_clock::time_point now)
+{
+    std::string_view const rest = std::string_view(m_rest).substr(m_rest_from);
+    bool const asking = m_paced && m_pace.asking();
+    std::size_t const piece = std::max<std::size_t>(m_pace.piece_bytes(), 1);
+    std::size_t const size = asking ? TerminalPace::cut(rest, piece) : rest.size();
+    m_out.write(rest.substr(0, size));
+    if (asking) {
+        m_out.write(TerminalPace::request);
+        m_pace.sent(size + TerminalPace::request.size(), now);
+    } else {
+        m_pace.wrote(size);
+    }
+    m_rest_from += size;
+    if (m_rest_from >= m_rest.size()) {
+        m_rest.clear();
+        m_rest_from = 0;
+    }
 }
 
 void TerminalDisplay::present(Surface const& surface, Damage const& damage)

@@ -71,6 +71,9 @@ private:
     bool screen_lost();
     // A key waits: the next frame can wait too.
     bool typed_ahead();
+    // The next piece of a frame cut in pieces, and a request after it; the
+    // rest at once where the terminal is no longer waited for.
+    void send_piece(std::chrono::steady_clock::time_point now);
     // Frames too large for the link: symbols from now on.
     void give_way_to_symbols();
 
@@ -130,6 +133,11 @@ private:
     bool m_clear = false;
     bool m_whole = true;
     Damage m_changes;
+    // What is still to be written of a frame that goes in pieces over a slow
+    // link. A key waiting holds it back like a frame; it goes before any
+    // later frame, which counts on the whole of it having been shown.
+    std::string m_rest;
+    std::size_t m_rest_from = 0;
 };
 
 }

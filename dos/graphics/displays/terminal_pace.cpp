@@ -16,6 +16,8 @@ namespace {
     constexpr std::size_t kept_requests = 16;
     // The slowest link waited for before its rate is known: 2400 baud.
     constexpr double slowest_rate = 240;
+    // A piece of a frame goes through in this long.
+    constexpr double piece_seconds = 0.25;
 
 }
 
@@ -131,6 +133,50 @@ bool TerminalPace::frames_too_slow() const
     return std::all_of(m_trips.end() - 2, m_trips.end(), [&](Trip const& trip) {
         return trip.time > most && static_cast<double>(trip.bytes) / rate > most.count();
     });
+}
+
+std::size_t TerminalPace::piece_bytes() const
+{
+    double const rate = bytes_per_second();
+    if (m_state != State::answers || rate <= 0)
+        return 0;
+    // Not below what a round trip measures the rate by.
+    return std::max(measured_bytes, static_cast<std::size_t>(rate * piece_seconds));
+}
+
+std::size_t TerminalPace::cut(std::string_view text, std::size_t most)
+{
+    constexpr char escape = '\x1b';
+    std::size_t last = 0; // the last place found within `most`
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != escape) {
+            ++at;
+            continue;
+        }
+        if (at > 0) {
+            if (at > most)
+                return last > 0 ? last : at;
+            last = at;
+        }
+        if (at + 1 >= text.size())
+            break;
+        char const kind = text[at + 1];
+        at += 2;
+        if (kind == '[') {
+            // Parameters and intermediates, up to the final byte.
+            while (at < text.size() && (text[at] < 0x40 || text[at] > 0x7e))
+                ++at;
+            ++at;
+        } else if (kind == 'P' || kind == '_' || kind == ']' || kind == '^' || kind == 'X') {
+            // A string, to its terminator (ESC \, or BEL after a title).
+            while (at < text.size() && text[at] != '\a'
+                && !(text[at] == escape && at + 1 < text.size() && text[at + 1] == '\\'))
+                ++at;
+            at += at < text.size() && text[at] == '\a' ? 1 : 2;
+        }
+    }
+    return text.size() > most && last > 0 ? last : text.size();
 }
 
 }

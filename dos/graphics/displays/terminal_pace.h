@@ -67,6 +67,19 @@ public:
     // through, and so would frames of that size at the rate measured:
     // smaller frames are needed to keep up.
     bool frames_too_slow() const;
+    // Where the link is measured slow, the most bytes a frame is written in
+    // at one go: what a quarter second carries. A key then finds the link
+    // busy for no longer than that (the rest of the frame goes a piece at a
+    // time, each once the one before is answered). Zero where the rate is
+    // not known or the terminal is not waited for: frames go whole.
+    std::size_t piece_bytes() const;
+
+    // Where `text` may be cut at `most` bytes or fewer from its start, for a
+    // request to go between its pieces: before an escape sequence that is
+    // not inside a string (a sixel or kitty picture, a title), so never
+    // inside a sequence or a UTF-8 character. The first such place after
+    // `most` where there is none before; the whole text where there is none.
+    static std::size_t cut(std::string_view text, std::size_t most);
 
 private:
     enum class State { unknown, answers, silent };

@@ -675,6 +675,63 @@ TEST_F(TerminalDisplayTest, ATerminalThatDoesNotAnswerGetsEveryFrame)
     EXPECT_FALSE(display->key_waiting());
 }
 
+// Over a slow link a large frame goes in pieces, each once the terminal has
+// taken the one before, and together they show the whole of it. A key
+// waiting holds the rest back; it goes once the key is taken and the
+// picture goes on.
+TEST_F(TerminalDisplayTest, ALargeFrameGoesInPiecesOverASlowLink)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    pty.take_output();
+    VirtualTerminal screen(80, 24);
+    // The terminal answers as late as 1000 bytes a second make it.
+    auto const answer_late = [&](std::string const& written, std::string const& typed = status_answer) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(written.size()));
+        pty.type(typed);
+        let_time_pass(*display);
+    };
+    Surface surface = face();
+    present(*display, surface);
+    std::string const first = pty.take_output();
+    ASSERT_TRUE(screen.replay(first));
+    pty.type(status_answer); // to the request before the first frame
+    let_time_pass(*display);
+    answer_late(first);
+    ASSERT_EQ(pty.take_output(), "");
+
+    for (bool const key : { false, true }) {
+        // The top rows recoloured: some kilobytes.
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 640; ++x)
+                surface.set(x, y, static_cast<std::uint8_t>(1 + (x / 8 + y / 20 + key) % 15));
+        present(*display, surface);
+        std::string piece = pty.take_output();
+        ASSERT_TRUE(piece.ends_with(TerminalPace::request));
+        EXPECT_LT(piece.size(), 600u);
+        ASSERT_TRUE(screen.replay(piece));
+        if (key) {
+            answer_late(piece, "q" + status_answer);
+            EXPECT_EQ(pty.take_output(), "") << "the rest went before the key was taken";
+            ASSERT_TRUE(display->key_waiting());
+            EXPECT_EQ(display->take_key(), 'q');
+            present(*display, surface);
+            piece = pty.take_output();
+            ASSERT_TRUE(screen.replay(piece));
+        }
+        int pieces = 1;
+        for (; !piece.empty() && pieces < 100; ++pieces) {
+            EXPECT_TRUE(piece.ends_with(TerminalPace::request));
+            answer_late(piece);
+            piece = pty.take_output();
+            ASSERT_TRUE(screen.replay(piece));
+        }
+        EXPECT_GT(pieces, 4) << key;
+        EXPECT_EQ(screen.screen(), expected_screen(surface, { 80, 24 }, { 8, 0, 64, 24 }).screen()) << key;
+    }
+}
+
 // Over a link too slow for its pixels, a picture chosen by the terminal's
 // answers gives way to symbols; one chosen by hand stays.
 TEST_F(TerminalDisplayTest, PixelsGiveWayToSymbolsOverASlowLink)

@@ -141,3 +141,53 @@ TEST(TerminalPace, FramesOfManySizesTellTheSameRate)
     EXPECT_NEAR(pace.bytes_per_second(), 960, 20);
     EXPECT_TRUE(pace.frames_too_slow());
 }
+
+TEST(TerminalPace, AFrameIsCutOnlyBeforeASequenceOutsideAString)
+{
+    struct Case {
+        char const* name;
+        std::string_view text;
+        std::size_t most;
+        std::size_t cut;
+    };
+    Case const cases[] = {
+        { "short enough: whole", "\x1b[1;1Hab", 20, 8 },
+        { "before the last move within", "\x1b[1;1Habc\x1b[2;1Hdef\x1b[3;1Hg", 20, 18 },
+        { "at exactly the most", "\x1b[1;1Habc\x1b[2;1Hdef", 9, 9 },
+        { "none within: the first after", "\x1b[1;1Habcdef\x1b[38;5;9mx", 4, 12 },
+        { "not inside a character", "\x1b[1;1H\xe2\x96\x80\xe2\x96\x80\x1b[2;1H\xe2\x96\x84", 8, 12 },
+        { "not inside a picture", "\x1b[1;1H\x1bP0;1;0q#0;2;0;0;0\x1b[5n~~\x1b\\\x1b[2;1Hx", 10, 6 },
+        { "after a picture", "\x1bP0;1;0q~~~~\x1b\\\x1b[2;1Hx", 4, 14 },
+        { "not inside a kitty chunk", "\x1b_Ga=T,m=1;QUJD\x1b\\\x1b_Gm=0;RA\x1b\\", 5, 17 },
+        { "a title ended by BEL", "\x1b]0;a\x1b[b\a\x1b[1;1H", 3, 9 },
+        { "no place at all: whole", "abcdefgh", 4, 8 },
+        { "an unended picture: whole", "\x1b[1;1H\x1bPq~~~~~~", 3, 6 },
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(TerminalPace::cut(c.text, c.most), c.cut) << c.name;
+}
+
+TEST(TerminalPace, PiecesOnlyWhereTheRateIsKnownAndTheTerminalAnswers)
+{
+    TerminalPace pace = answering();
+    EXPECT_EQ(pace.piece_bytes(), 0u); // no rate yet
+    // Frames of 1000 bytes taking a second each: 250 bytes a quarter second,
+    // but never below what measures the rate.
+    for (int i = 1; i <= 2; ++i) {
+        pace.sent(1000, start + std::chrono::seconds(2 * i));
+        pace.answered(start + std::chrono::seconds(2 * i + 1));
+    }
+    EXPECT_GE(pace.piece_bytes(), 256u);
+    EXPECT_LE(pace.piece_bytes(), 300u);
+    // A fast link: the whole of a large frame in a quarter second.
+    TerminalPace fast = answering();
+    for (int i = 1; i <= 2; ++i) {
+        fast.sent(100000, start + std::chrono::seconds(i));
+        fast.answered(start + std::chrono::seconds(i) + 10ms);
+    }
+    EXPECT_GT(fast.piece_bytes(), 1000000u);
+    // Given up on: frames go whole.
+    pace.sent(1000, start + 10s);
+    EXPECT_TRUE(pace.ready(start + 60s));
+    EXPECT_EQ(pace.piece_bytes(), 0u);
+}
