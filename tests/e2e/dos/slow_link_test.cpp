@@ -116,17 +116,17 @@ LinkRun run_clock(Terminal const& terminal, double key_after)
     for (;;) {
         double now = seconds_of(Wall::now());
         if (run.key_typed == 0 && now - run.started >= key_after) {
-            // Half a second into a tick: what a key waits for is the tick's
-            // end. Not in the second of a minute step, whose frame (the dial
-            // recoloured, 1.5 KB) takes longer than a second at this rate.
+            // Half a second into the tick of a minute step: its frame (the
+            // dial recoloured, 1.5 KB) takes longer than a second at this
+            // rate, the longest a key can find the link busy for.
             double const phase = now - std::floor(now);
             bool const minute_step = static_cast<long long>(std::floor(now)) % 60 == 0;
-            if (phase >= 0.5 && phase < 0.6 && !minute_step) {
+            if (phase >= 0.5 && phase < 0.6 && minute_step) {
                 [[maybe_unused]] auto const put = ::write(master, "q", 1);
                 run.key_typed = now;
             }
         }
-        if (now - run.started > key_after + 30 || quiet_for(now))
+        if (now - run.started > key_after + 90 || quiet_for(now))
             break;
         pollfd out { master, POLLIN, 0 };
         if (::poll(&out, 1, 2) > 0 && queued.size() < relay_buffer) {
@@ -223,6 +223,7 @@ class SlowLink : public testing::TestWithParam<Terminal> { };
 TEST_P(SlowLink, TheFaceKeepsUpAndAKeyEndsItWithinASecond)
 {
     Terminal const& terminal = GetParam();
+    // The key comes in the first minute step 65 s on.
     double const key_after = 65;
     LinkRun const run = run_clock(terminal, key_after);
     ASSERT_GT(run.key_typed, 0) << "the clock ended before the key";
