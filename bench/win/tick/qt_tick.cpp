@@ -1,0 +1,107 @@
+// The Qt rungs of the window clock's tick: a window the size of the clock's
+// with a precise single-shot QTimer re-armed for 5 ms past every whole
+// second, as the clock's timer, and per tick
+//
+//   win_tick_qt timer    nothing more
+//   win_tick_qt update   update() of a 30 x 43 rect (one digit of the
+//                        readout), painted by an empty paintEvent
+//   win_tick_qt repaint  the same rect painted at once from the timer
+//                        (repaint(): no posted update request)
+//   win_tick_qt fill     repaint() of the rect, filled with a colour
+//
+// QT_NO_GLIB=1 picks Qt's own event dispatcher instead of glib's. The window
+// sends its damage through the X socket, as the clock does
+// (QT_XCB_NO_MITSHM=1 unless set). What each costs over a stretch of real
+// ticks is read from outside (bench/win/tick/ladder.sh).
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum class Work { Timer, Update, Repaint, Fill };
+
+class Surface : public QWidget {
+public:
+    explicit Surface(Work work)
+        : m_work(work)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setWindowTitle(QStringLiteral("ladder"));
+        setFixedSize(312, 213);
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        arm();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_work != Work::Fill)
+            return;
+        QPainter painter(this);
+        painter.fillRect(m_patch, m_shade);
+    }
+
+private:
+    void arm()
+    {
+        const int ms = QTime::currentTime().msecsSinceStartOfDay() % 1000;
+        m_timer.start(1000 - ms + 5);
+    }
+
+    void tick()
+    {
+        arm();
+        m_shade = QColor::fromRgb(m_shade.rgb() + 0x010203);
+        switch (m_work) {
+        case Work::Timer:
+            break;
+        case Work::Update:
+            update(m_patch);
+            break;
+        case Work::Repaint:
+        case Work::Fill:
+            repaint(m_patch);
+            break;
+        }
+    }
+
+    Work m_work;
+    QTimer m_timer;
+    QRect m_patch { 40, 80, 30, 43 };
+    QColor m_shade { 0x102030 };
+};
+
+}
+
+int main(int argc, char* argv[])
+{
+    const char* name = argc == 2 ? argv[1] : "";
+    Work work {};
+    if (std::strcmp(name, "timer") == 0) {
+        work = Work::Timer;
+    } else if (std::strcmp(name, "update") == 0) {
+        work = Work::Update;
+    } else if (std::strcmp(name, "repaint") == 0) {
+        work = Work::Repaint;
+    } else if (std::strcmp(name, "fill") == 0) {
+        work = Work::Fill;
+    } else {
+        std::fprintf(stderr, "usage: win_tick_qt timer|update|repaint|fill\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    QApplication application(argc, argv);
+    Surface surface(work);
+    surface.show();
+    return QApplication::exec();
+}
