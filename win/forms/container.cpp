@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace forms {
 
@@ -73,13 +74,30 @@ void Container::damage(const QRect& area)
         return;
     if (!m_below.allStale)
         m_below.stale += area;
-    m_surface->update(area);
+    if (m_holding)
+        m_held += area;
+    else
+        m_surface->update(area);
 }
 
 void Container::damageLines(const QRegion& area)
 {
-    if (m_surface && !area.isEmpty())
+    if (!m_surface || area.isEmpty())
+        return;
+    if (m_holding)
+        m_held += area;
+    else
         m_surface->update(area);
+}
+
+void Container::paintHeld()
+{
+    m_holding = false;
+    if (m_held.isEmpty())
+        return;
+    // Painted and sent to the screen now, with whatever else of the window
+    // Qt has waiting; nothing where the surface is not shown.
+    m_surface->repaint(std::exchange(m_held, QRegion()));
 }
 
 void Container::damageBackground()

@@ -55,6 +55,11 @@ public:
     void damageLines(const QRegion& area);
     // What the container paints itself changed everywhere.
     void damageBackground();
+    // While held, damage is gathered instead of asked of Qt as an update
+    // (which posts an event and takes another pass of the event loop);
+    // paintHeld paints what was gathered at once and stops holding.
+    void holdDamage() { m_holding = true; }
+    void paintHeld();
     // The graphical controls, bottom to top.
     std::vector<const Graphic*> graphics() const;
 
@@ -86,6 +91,8 @@ private:
     std::vector<Graphic*> m_shapes;
     std::vector<Graphic*> m_lines;
     Graphic* m_pressed = nullptr;
+    bool m_holding = false;
+    QRegion m_held;
     mutable std::unordered_map<const Graphic*, unsigned> m_accessible;
     // What lies below the lines, in the device pixels of the window's
     // backing store, and the part of it not yet composed again since it

@@ -91,6 +91,7 @@ void Form::ShowModal()
     Load();
     if (!m_loaded)
         return;
+    m_runtime.paintHeld();
     QEventLoop loop;
     m_modal = true;
     m_modalLoop = &loop;

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
@@ -173,6 +174,8 @@ namespace {
 MsgBoxResult Runtime::MsgBox(const QString& prompt, MsgBoxStyle, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? QApplication::applicationName() : title;
+    // What a timer's handler changed before the box shows under it.
+    paintHeld();
     if (m_msgBoxHook) {
         m_msgBoxHook(prompt, shownTitle);
         return MsgBoxResult::Ok;
@@ -192,6 +195,7 @@ MsgBoxResult Runtime::MsgBox(const QString& prompt, MsgBoxStyle, const QString& 
 
 void Runtime::popup(QMenu& menu, QPoint globalPosition)
 {
+    paintHeld();
     if (m_popupHook)
         m_popupHook(menu, globalPosition);
     else
@@ -203,6 +207,22 @@ void Runtime::setTimersManual(bool manual)
     m_timersManual = manual;
     for (Timer* timer : m_timers)
         timer->realign();
+}
+
+void Runtime::holdPaint()
+{
+    paintHeld();
+    m_holding = m_shownForms;
+    for (Form* form : m_holding)
+        form->holdDamage();
+}
+
+void Runtime::paintHeld()
+{
+    // A form unloaded meanwhile is painted too: it stops holding, and Qt
+    // paints nothing of a hidden window.
+    for (Form* form : std::exchange(m_holding, {}))
+        form->paintHeld();
 }
 
 Form* Runtime::activeForm() const { return m_activeForm; }
@@ -241,6 +261,7 @@ void Runtime::activateLatest()
 
 void Runtime::formDestroyed(Form& form)
 {
+    std::erase(m_holding, &form);
     std::erase(m_shownForms, &form);
     if (m_activeForm == &form)
         m_activeForm = nullptr;

@@ -109,6 +109,13 @@ public:
     void setTimersManual(bool manual);
     bool timersManual() const { return m_timersManual; }
 
+    // A timer's handler runs between these: what its changes damage on the
+    // shown forms is gathered, then painted and sent to the screen at once
+    // when it returns, in the same pass of the event loop. A loop of its own
+    // (a message box, a pop-up menu, a modal form) paints it first.
+    void holdPaint();
+    void paintHeld();
+
     // The form that last became active through this runtime (or null).
     Form* activeForm() const;
 
@@ -144,6 +151,8 @@ private:
     std::vector<Form*> m_shownForms;
     Form* m_activeForm = nullptr;
     std::vector<Timer*> m_timers;
+    // The forms whose damage is held, until paintHeld.
+    std::vector<Form*> m_holding;
     bool m_timersManual = false;
     QMargins m_frame;
     // Answers that come after the runtime is gone find it expired.

@@ -57,8 +57,11 @@ void Timer::fire()
         return;
     // Armed first: a modal box opened by onTimer must not stop the ticks.
     arm();
-    if (onTimer)
-        runHandler("Timer", onTimer);
+    if (!onTimer)
+        return;
+    m_runtime.holdPaint();
+    runHandler("Timer", onTimer);
+    m_runtime.paintHeld();
 }
 
 void Timer::realign() { arm(); }

@@ -1,7 +1,11 @@
 #include "forms_fixture.h"
 
+#include "forms/form.h"
+#include "forms/label.h"
+#include "forms/line.h"
 #include "forms/timer.h"
 
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
@@ -141,6 +145,103 @@ TEST_F(TimerTicks, KeepTickingWhileAModalBoxIsOpen)
     }
     EXPECT_GE(ticks, 1);
     EXPECT_GE(ticksWhileOpen, 2);
+}
+
+// What a tick changes is painted and on the screen (the window's backing
+// store) when its handler returns, without another pass of the event loop;
+// before a loop of the handler's own (a message box) it is there too.
+class TickPaint : public FormsTest {
+protected:
+    TickPaint()
+    {
+        forms::FormDesign design;
+        design.clientWidth = 3000;
+        design.clientHeight = 1500;
+        design.backColor = forms::colors::white;
+        design.borderStyle = forms::BorderStyle::FixedSingle;
+        form = std::make_unique<forms::Form>(runtime, design);
+        readout = std::make_unique<forms::Label>(*form,
+            forms::LabelDesign { .caption = QStringLiteral(" 07:30:58"),
+                .place = { 0, 300, 0, 0 },
+                .autoSize = true,
+                .font = { "Times New Roman", 24 } });
+        hand = std::make_unique<forms::Line>(*form, forms::LineDesign { 100, 100, 2000, 1200 });
+        form->Show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    // The screen's pixels against the window painted afresh, as they are
+    // now: no events are processed first.
+    bool screenIsCurrent() const
+    {
+        QWidget& window = form->window();
+        QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return false;
+        const QImage screen = static_cast<const QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+        return screen == window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::unique_ptr<forms::Form> form;
+    std::unique_ptr<forms::Label> readout;
+    std::unique_ptr<forms::Line> hand;
+};
+
+TEST_F(TickPaint, IsOnTheScreenWhenTheHandlerReturns)
+{
+    ASSERT_TRUE(screenIsCurrent());
+    forms::Timer timer(*form, { .interval = 1000 });
+    timer.onTimer = [&] {
+        readout->setCaption(QStringLiteral(" 07:30:59"));
+        hand->setEnds(100, 100, 2500, 300);
+    };
+    timer.fire();
+    EXPECT_TRUE(screenIsCurrent());
+    // A change outside a tick is painted by the event loop, as before.
+    readout->setCaption(QStringLiteral(" 07:31:00"));
+    EXPECT_FALSE(screenIsCurrent());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(screenIsCurrent());
+}
+
+TEST_F(TickPaint, IsOnTheScreenBeforeAMessageBoxOfTheHandler)
+{
+    forms::Timer timer(*form, { .interval = 1000 });
+    bool currentUnderTheBox = false;
+    runtime.setMsgBoxHook([&](const QString&, const QString&) { currentUnderTheBox = screenIsCurrent(); });
+    timer.onTimer = [&] {
+        readout->setCaption(QStringLiteral(" 07:30:59"));
+        runtime.MsgBox(QStringLiteral("Alaram time!!!!"));
+        // After the box, changes are painted as any outside a tick.
+        hand->setEnds(100, 100, 2500, 300);
+    };
+    timer.fire();
+    EXPECT_TRUE(currentUnderTheBox);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(screenIsCurrent());
+}
+
+// A form unloaded by a tick's handler and shown again later paints its
+// changes as before: it holds none back.
+TEST_F(TickPaint, AFormUnloadedInATickPaintsAgainOnceShown)
+{
+    forms::Timer timer(runtime, { .interval = 1000 });
+    timer.onTimer = [&] {
+        readout->setCaption(QStringLiteral(" 07:30:59"));
+        form->Unload();
+    };
+    timer.fire();
+    form->Show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    readout->setCaption(QStringLiteral(" 07:31:00"));
+    hand->setEnds(100, 100, 2500, 300);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(screenIsCurrent());
 }
 
 }
