@@ -183,6 +183,19 @@ QImage* Container::prepareBelow(const QPainter& painter, const QRegion& region, 
 
 void Container::paintSurface(QPainter& painter, const QRegion& region, const Background& background)
 {
+    // Where no line is, what lies below the lines is painted straight into
+    // the window: composing it in the kept image first and copying it from
+    // there would only add a painter and a copy. The kept image stays stale
+    // there until a line needs it.
+    const bool lineMeets = std::any_of(m_lines.begin(), m_lines.end(), [&](const Graphic* line) {
+        const QRect area = line->area();
+        return !area.isEmpty() && region.intersects(area);
+    });
+    if (!lineMeets) {
+        for (const QRect& rect : region)
+            paintBelow(painter, rect, background);
+        return;
+    }
     QImage* target = prepareBelow(painter, region, background);
     if (target) {
         paintOverBelow(painter, *target, region);
