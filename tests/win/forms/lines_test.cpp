@@ -412,3 +412,26 @@ TEST_F(Drawing, ACaptionThatChangesInSomeCharactersIsRepaintedThereAndRightEvery
         EXPECT_EQ(c.label.caption(), c.caption);
     }
 }
+
+// A caption changed where no line shows is painted straight into the window;
+// a line shown over it later still lies over the new caption, not the old.
+TEST_F(Drawing, ACaptionChangedWhileNoLineShowsIsUnderALineShownLater)
+{
+    Label readout(form,
+        { .caption = QStringLiteral(" 07:30:58 AM"),
+            .place = { 0, 600, 0, 0 },
+            .autoSize = true,
+            .font = { "Times New Roman", 45 } });
+    Line hand(form, { .x1 = 0.2f, .y1 = 1.2f, .x2 = 8.5f, .y2 = 1.6f, .borderWidth = 2 });
+    form.Show();
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+    hand.setVisible(false);
+    for (const QString& caption : { QStringLiteral(" 07:30:59 AM"), QStringLiteral(" 11:11:11 PM") }) {
+        readout.setCaption(caption);
+        ASSERT_TRUE(screenShowsAFreshPainting(form.window())) << caption.toStdString();
+    }
+    hand.setVisible(true);
+    EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+    hand.setEnds(0.2f, 1.5f, 8.5f, 1.3f);
+    EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+}
