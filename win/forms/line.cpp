@@ -132,17 +132,17 @@ bool Line::prepareWrite(const QImage& target, const QTransform& device, LineRead
     m_prepared = nullptr;
     if (!m_visible || !runsFit(target, device))
         return false;
-    const double fractionX = device.dx() - std::floor(device.dx());
-    const double fractionY = device.dy() - std::floor(device.dy());
     const Placed placed { ends(), std::bit_cast<std::uint64_t>(device.m11()),
-        std::bit_cast<std::uint64_t>(fractionX), std::bit_cast<std::uint64_t>(fractionY) };
+        std::bit_cast<std::uint64_t>(device.dx()), std::bit_cast<std::uint64_t>(device.dy()) };
     auto found = m_runs.find(placed);
     if (found == m_runs.end()) {
-        if (m_paintedOnce.size() >= kept)
-            m_paintedOnce.clear();
-        if (m_paintedOnce.insert(placed).second)
-            return false;
-        m_paintedOnce.erase(placed);
+        if (!LineReader::fills(*this, device)) {
+            if (m_paintedOnce.size() >= kept)
+                m_paintedOnce.clear();
+            if (m_paintedOnce.insert(placed).second)
+                return false;
+            m_paintedOnce.erase(placed);
+        }
         if (m_runs.size() >= kept)
             m_runs.clear();
         found = m_runs.emplace(placed, reader.read(*this, device)).first;

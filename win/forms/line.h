@@ -96,24 +96,25 @@ private:
     };
     mutable std::unordered_map<Ends, QPainterPath, EndsHash> m_outlines;
     // The pixels it covers per place and device transform (its scale and
-    // the fractions of a pixel in its offset): a hand that comes back to a
-    // place, or stays while others move over it, is laid from them.
+    // offset): a hand that comes back to a place, or stays while others move
+    // over it, is laid from them.
     struct Placed {
         Ends ends;
-        std::uint64_t scale, fractionX, fractionY;
+        std::uint64_t scale, offsetX, offsetY;
         bool operator==(const Placed&) const = default;
     };
     struct PlacedHash {
         std::size_t operator()(const Placed& p) const
         {
             return EndsHash {}(p.ends)
-                ^ std::hash<std::uint64_t> {}(p.scale * 31 + p.fractionX * 7 + p.fractionY);
+                ^ std::hash<std::uint64_t> {}(p.scale * 31 + p.offsetX * 7 + p.offsetY);
         }
     };
     mutable std::unordered_map<Placed, LineRuns, PlacedHash> m_runs;
-    // A place is read back the second time it is painted there: a hand that
-    // moves on every tick is painted by Qt in its first round, one that
-    // stays, or comes round again, is written.
+    // A thin line's place is read back the second time it is painted there:
+    // a hand that moves on every tick is painted by Qt in its first round,
+    // one that stays, or comes round again, is written. A wide or scaled one
+    // is filled without drawing, and written from the first time.
     mutable std::unordered_set<Placed, PlacedHash> m_paintedOnce;
     mutable const LineRuns* m_prepared = nullptr;
     Ends ends() const;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace forms {
 
@@ -79,7 +80,208 @@ QRectF boundsOf(const Line& line)
 LineReader::LineReader() = default;
 LineReader::~LineReader() = default;
 
+bool LineReader::fills(const Line& line, const QTransform& device)
+{
+    return line.borderWidth() > 1 || device.isScaling();
+}
+
 LineRuns LineReader::read(const Line& line, const QTransform& device)
+{
+    return fills(line, device) ? fill(line.outline(), device) : readDrawn(line, device);
+}
+
+namespace {
+
+    // A cubic curve's ends and control points.
+    struct Cubic {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+
+    // Halves it at its middle, the first half into `first`; `second` may be
+    // the curve itself.
+    void halve(const Cubic& curve, Cubic& first, Cubic& second)
+    {
+        const Cubic c = curve;
+        const double midX = (c.x2 + c.x3) * .5;
+        const double midY = (c.y2 + c.y3) * .5;
+        first.x1 = c.x1;
+        first.y1 = c.y1;
+        first.x2 = (c.x1 + c.x2) * .5;
+        first.y2 = (c.y1 + c.y2) * .5;
+        second.x4 = c.x4;
+        second.y4 = c.y4;
+        second.x3 = (c.x3 + c.x4) * .5;
+        second.y3 = (c.y3 + c.y4) * .5;
+        first.x3 = (first.x2 + midX) * .5;
+        first.y3 = (first.y2 + midY) * .5;
+        second.x2 = (second.x3 + midX) * .5;
+        second.y2 = (second.y3 + midY) * .5;
+        first.x4 = second.x1 = (first.x3 + second.x2) * .5;
+        first.y4 = second.y1 = (first.y3 + second.y2) * .5;
+    }
+
+    // Qt's flattening: halved, the first half first, until its control
+    // points lie near enough the chord (or nine times), each piece's end
+    // added to `points`.
+    void flatten(const Cubic& curve, std::vector<QPointF>& points, double threshold)
+    {
+        Cubic stack[10];
+        int levels[10];
+        stack[0] = curve;
+        levels[0] = 9;
+        int top = 0;
+        while (top >= 0) {
+            Cubic& c = stack[top];
+            const double dy = c.y4 - c.y1;
+            const double dx = c.x4 - c.x1;
+            double length = std::abs(dx) + std::abs(dy);
+            double off;
+            if (length > 1.) {
+                off = std::abs(dx * (c.y1 - c.y2) - dy * (c.x1 - c.x2))
+                    + std::abs(dx * (c.y1 - c.y3) - dy * (c.x1 - c.x3));
+            } else {
+                off = std::abs(c.x1 - c.x2) + std::abs(c.y1 - c.y2) + std::abs(c.x1 - c.x3)
+                    + std::abs(c.y1 - c.y3);
+                length = 1.;
+            }
+            if (off < threshold * length || levels[top] == 0) {
+                points.emplace_back(c.x4, c.y4);
+                --top;
+            } else {
+                halve(c, stack[top + 1], c);
+                levels[top + 1] = --levels[top];
+                ++top;
+            }
+        }
+    }
+
+}
+
+LineRuns LineReader::fill(const QPainterPath& path, const QTransform& device)
+{
+    LineRuns found;
+    if (path.elementCount() < 2 || device.type() > QTransform::TxScale)
+        return found;
+    // Curves are flattened before the transform, finer as it enlarges.
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    const double threshold = scale == 0 ? 0.25 : 0.25 / scale;
+    m_flat.clear();
+    m_edges.clear();
+    QPointF start;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo() && i + 2 < path.elementCount() && !m_flat.empty()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            const QPointF from = m_flat.back();
+            flatten({ from.x(), from.y(), e.x, e.y, c2.x, c2.y, end.x, end.y }, m_flat, threshold);
+            i += 2;
+        } else {
+            // One outline of one line: a second figure would need closing
+            // first, and strokes of a single segment have none.
+            if (e.isMoveTo() && !m_flat.empty())
+                return found;
+            if (e.isMoveTo())
+                start = QPointF(e.x, e.y);
+            m_flat.emplace_back(e.x, e.y);
+        }
+    }
+    if (m_flat.back() != start)
+        m_flat.push_back(start);
+    // The points in device pixels, to 1/64: the rounding decides which
+    // centres lie inside, so it is Qt's.
+    const QPoint whole = wholeOffset(device);
+    const auto fixed = [](double at) { return qRound(at * 64); };
+    Point previous {};
+    int topRow = std::numeric_limits<int>::max();
+    int bottomRow = std::numeric_limits<int>::min();
+    for (std::size_t i = 0; i < m_flat.size(); ++i) {
+        // As QTransform maps a point through a scale and an offset.
+        const QPointF mapped(
+            device.m11() * m_flat[i].x() + device.dx(), device.m22() * m_flat[i].y() + device.dy());
+        if (!(std::abs(mapped.x()) < 16000) || !(std::abs(mapped.y()) < 16000))
+            return found;
+        const Point point { fixed(mapped.x()), fixed(mapped.y()) };
+        if (i > 0) {
+            // An edge takes the rows whose centres lie in [top, bottom].
+            Point a = previous, b = point;
+            int winding = 1;
+            if (a.y > b.y) {
+                std::swap(a, b);
+                winding = -1;
+            }
+            const int top = (a.y + 32) >> 6;
+            const int bottom = (b.y - 32) >> 6;
+            if (top <= bottom) {
+                // Where it crosses the top row's centre, half a pixel right,
+                // so a crossing's whole pixels are the first pixel inside.
+                const std::int64_t x = 32768 + (std::int64_t(a.x) << 10);
+                Edge edge { top, bottom, x, 0, winding };
+                if (b.x != a.x) {
+                    const double slope = (b.x - a.x) / double(b.y - a.y);
+                    edge.slope = static_cast<int>(slope * 65536.);
+                    edge.x = x
+                        + ((edge.slope * ((std::int64_t(top) << 16) + 32768 - (std::int64_t(a.y) << 10)))
+                            >> 16);
+                }
+                m_edges.push_back(edge);
+                topRow = std::min(topRow, top);
+                bottomRow = std::max(bottomRow, bottom);
+            }
+        }
+        previous = point;
+    }
+    if (m_edges.empty() || bottomRow - whole.y() > 32767 || topRow - whole.y() < -32768)
+        return found;
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    // Row by row, the edges that cross it sorted by where; a pixel is inside
+    // where the windings to its left do not sum to nought (or, by the
+    // odd-even rule, sum to an odd number).
+    const bool oddEven = path.fillRule() == Qt::OddEvenFill;
+    m_crossings.resize(m_edges.size());
+    m_active.clear();
+    std::size_t next = 0;
+    for (int y = topRow; y <= bottomRow; ++y) {
+        while (next < m_edges.size() && m_edges[next].top == y)
+            m_active.push_back(&m_edges[next++]);
+        // Their order among equal places does not matter: a run between
+        // them is empty, and the winding past them is their sum.
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < m_active.size();) {
+            const Edge& e = *m_active[i];
+            if (e.bottom < y) {
+                m_active[i] = m_active.back();
+                m_active.pop_back();
+                continue;
+            }
+            const Crossing c { static_cast<int>((e.x + e.slope * (y - e.top)) >> 16), e.winding };
+            std::size_t at = count++;
+            for (; at > 0 && m_crossings[at - 1].x > c.x; --at)
+                m_crossings[at] = m_crossings[at - 1];
+            m_crossings[at] = c;
+            ++i;
+        }
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            winding += m_crossings[i].winding;
+            const int left = m_crossings[i].x - whole.x();
+            const int right = m_crossings[i + 1].x - whole.x();
+            if ((oddEven ? winding & 1 : winding) == 0 || right <= left)
+                continue;
+            if (left < -32768 || right > 32767)
+                return LineRuns();
+            const auto row = static_cast<std::int16_t>(y - whole.y());
+            if (!found.runs.empty() && found.runs.back().y == row && found.runs.back().right == left)
+                found.runs.back().right = static_cast<std::int16_t>(right);
+            else
+                found.runs.push_back(
+                    { row, static_cast<std::int16_t>(left), static_cast<std::int16_t>(right) });
+        }
+    }
+    return found;
+}
+
+LineRuns LineReader::readDrawn(const Line& line, const QTransform& device)
 {
     LineRuns found;
     const QPoint whole = wholeOffset(device);
@@ -186,12 +388,15 @@ void writeRuns(QImage& target, const QTransform& device, const LineRuns& runs, s
     // The first run at or below the clip's top.
     auto run = std::lower_bound(runs.runs.begin(), runs.runs.end(), clip.top(),
         [](const LineRuns::Run& r, int top) { return r.y < top; });
+    // The rows found from the first, without asking the image for each.
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
     for (; run != runs.runs.end() && run->y <= clip.bottom(); ++run) {
         const int left = std::max<int>(run->left, clip.left());
         const int right = std::min<int>(run->right, clip.right() + 1);
         if (left >= right)
             continue;
-        auto* row = reinterpret_cast<std::uint32_t*>(target.scanLine(run->y + whole.y()));
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + (run->y + whole.y()) * stride);
         std::fill(row + left + whole.x(), row + right + whole.x(), argb);
     }
 }

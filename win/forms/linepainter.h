@@ -41,9 +41,11 @@ struct LineRuns {
     };
     std::vector<Run> runs; // by row, then left to right
 };
-// Reads them back from Qt's drawing of the line on a blank image, one kept
-// between reads with a painter open on it: a hand read back on every tick of
-// its second round does not pay for a new image and painter each time.
+// A line stroked as a path is filled here by the steps Qt's aliased fill
+// takes, giving its very pixels without drawing; a thin one is read back from
+// Qt's drawing of it on a blank image, one kept between reads with a painter
+// open on it: a hand read back on every tick of its second round does not pay
+// for a new image and painter each time.
 class LineReader {
 public:
     LineReader();
@@ -52,10 +54,38 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     LineRuns read(const Line& line, const QTransform& device);
+    // Whether read() fills the line itself: then reading costs less than Qt
+    // painting it, and a line is worth reading the first time it is seen.
+    static bool fills(const Line& line, const QTransform& device);
+    // The pixels Qt's aliased fill of a path gives through a device
+    // transform of scale and offset: its curves flattened as Qt flattens
+    // them, its points rounded to 1/64 of a pixel, each pixel taken whose
+    // centre lies inside. Empty where it lies too far out to be sure, or
+    // is not one figure.
+    LineRuns fill(const QPainterPath& path, const QTransform& device);
 
 private:
+    struct Point {
+        int x, y; // 1/64 pixel
+    };
+    struct Edge {
+        int top, bottom; // rows whose centres it crosses
+        std::int64_t x, slope; // 1/65536 pixel, at the top row's centre
+        int winding;
+    };
+    struct Crossing {
+        int x, winding;
+    };
+    // Kept between fills, so a fill allocates nothing once they have grown:
+    // the flattened outline, its edges by top row, those crossing the row
+    // at hand and their crossings there by place.
+    std::vector<QPointF> m_flat;
+    std::vector<Edge> m_edges;
+    std::vector<const Edge*> m_active;
+    std::vector<Crossing> m_crossings;
     QImage m_scratch;
     std::unique_ptr<QPainter> m_painter; // open on m_scratch
+    LineRuns readDrawn(const Line& line, const QTransform& device);
 };
 
 // The device pixels a painter with that device transform clips a rectangle

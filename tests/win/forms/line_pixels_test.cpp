@@ -13,6 +13,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,108 @@ TEST_F(LinePixels, EveryPlaceOfAHandMatchesQtsDrawingThinAndWideAtEveryRatio)
                         << firstDifference(within(qt, qt.rect()), ours);
                 }
             }
+        }
+    }
+}
+
+TEST_F(LinePixels, AWideOrScaledLineFilledWithoutDrawingHasQtsPixels)
+{
+    // Lines of every slope and length, short to none, at ratios and offsets
+    // that put their ends at every 1/64 of a pixel: the fill's roundings are
+    // Qt's or some pixel on an edge shows it.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const Device devices[] = {
+        { 1, { 0, 21 } },
+        { 1.25, { 3, 17 } },
+        { 1.5, { 1, 20 } },
+        { 2, { 0, 21 } },
+        { 1.75, { 0.5, 0.25 } },
+    };
+    const QSize size(150, 150);
+    for (int i = 0; i < 1500; ++i) {
+        const Device& device = devices[i % std::size(devices)];
+        const int width = 1 + static_cast<int>(next() * 5);
+        const float x1 = 0.3f + 2.5f * next();
+        const float y1 = 0.3f + 2.5f * next();
+        float x2 = 0.3f + 2.5f * next();
+        float y2 = 0.3f + 2.5f * next();
+        switch (i % 5) {
+        case 0:
+            x2 = x1;
+            break; // upright
+        case 1:
+            y2 = y1;
+            break; // level
+        case 2:
+            x2 = x1 + 0.01f * next();
+            y2 = y1 + 0.01f * next();
+            break; // a dot, or next to one
+        case 3:
+            x2 = x1;
+            y2 = y1;
+            break; // no length
+        default:
+            break;
+        }
+        Line line(form, { .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .borderWidth = width });
+        QTransform transform;
+        const QImage qt = drawnByQt(line, device, size, transform);
+        if (!LineReader::fills(line, transform))
+            continue;
+        // Written the first time it is seen: nothing of Qt's drawing is read.
+        // A line of no length has no stroke: nothing to write, nor drawn.
+        QImage ours(size, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        if (line.prepareWrite(ours, transform, reader))
+            line.writeInto(ours, transform, ours.rect());
+        else
+            ASSERT_TRUE(x1 == x2 && y1 == y2) << "case " << i;
+        ASSERT_EQ(plain(qt), ours) << "case " << i << ", width " << width << ", ratio " << device.ratio
+                                   << ", (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
+                                   << "): " << firstDifference(plain(qt), ours);
+    }
+}
+
+TEST_F(LinePixels, AFillOfAPathItCannotBeSureOfIsLeftToThePainter)
+{
+    Line line(form, { .x1 = 1, .y1 = 1, .x2 = 4, .y2 = 3, .borderWidth = 4 });
+    EXPECT_TRUE(reader.fill(line.outline(), QTransform().rotate(30)).runs.empty());
+    // Far out, where Qt's own fill clips the path first.
+    EXPECT_TRUE(reader.fill(line.outline(), QTransform::fromTranslate(1e6, 0)).runs.empty());
+    EXPECT_TRUE(reader.fill(QPainterPath(), QTransform()).runs.empty());
+    // Two figures: the strokes of lines have one.
+    QPainterPath two = line.outline();
+    two.addRect(0, 0, 5, 5);
+    EXPECT_TRUE(reader.fill(two, QTransform()).runs.empty());
+    EXPECT_FALSE(reader.fill(line.outline(), QTransform::fromScale(2, 2)).runs.empty());
+}
+
+TEST_F(LinePixels, APathIsFilledByItsRule)
+{
+    // A star whose middle winds twice: inside by the winding rule, outside by
+    // the odd-even one.
+    QPainterPath star(QPointF(10, 1));
+    for (const QPointF point : { QPointF(15.5, 18), QPointF(1, 7.5), QPointF(19, 7.5), QPointF(4.5, 18) })
+        star.lineTo(point);
+    star.closeSubpath();
+    for (const Qt::FillRule rule : { Qt::WindingFill, Qt::OddEvenFill }) {
+        star.setFillRule(rule);
+        for (const QTransform& device : { QTransform(), QTransform(1.5, 0, 0, 1.5, 0.25, 21) }) {
+            QImage qt(40, 60, QImage::Format_RGB32);
+            qt.fill(Qt::white);
+            QPainter painter(&qt);
+            painter.setTransform(device);
+            painter.fillPath(star, Qt::black);
+            painter.end();
+            QImage ours(qt.size(), QImage::Format_RGB32);
+            ours.fill(Qt::white);
+            writeRuns(ours, device, reader.fill(star, device), qRgb(0, 0, 0), ours.rect());
+            EXPECT_EQ(qt, ours) << "rule " << rule << ", scale " << device.m11() << ": "
+                                << firstDifference(qt, ours);
         }
     }
 }
