@@ -235,8 +235,15 @@ std::string KittyImage::frame(Surface const& surface, Damage const* damage)
     if (!damage || !m_edits
         || m_shown.size() != static_cast<std::size_t>(image_size().width) * image_size().height)
         return cursor_to(m_box.column, m_box.row) + whole(surface);
-    for (PixelRect const& rect : changed(surface, *damage))
-        take(surface, rect);
+    // Only the pixels the damage reaches are scaled and compared, span by
+    // span: the rectangles that hold them (changed()) are mostly pixels a
+    // thin slanted line does not touch.
+    if (m_box.columns > 0 && m_box.rows > 0 && m_cell_pixels.width > 0 && m_cell_pixels.height > 0) {
+        Damage const reached = scaler(surface).reached(*damage);
+        for (int y = reached.top(); y < reached.bottom(); ++y)
+            for (Span const span : reached.spans(y))
+                take(surface, { span.left, y, span.right - span.left, 1 });
+    }
     return edits();
 }
 
