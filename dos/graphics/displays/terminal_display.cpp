@@ -36,6 +36,11 @@ namespace {
     constexpr int max_pixel_side = 4096;
     // Read at one look for late replies: a flood waits for later looks.
     constexpr int most_read_at_once = 4096;
+    // An answer to a status request is left unread only until this long
+    // after the request: well within the time the terminal is given to
+    // answer (two seconds at least), with room for the program's own work
+    // before it looks again.
+    constexpr std::chrono::milliseconds answer_read_within { 1500 };
 
     Size cell_pixels_of(int output_fd)
     {
@@ -260,9 +265,14 @@ bool TerminalDisplay::typed_ahead()
     return ::isatty(m_input_fd) && ::ioctl(m_input_fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
+bool TerminalDisplay::waits_to_be_sent() const
+{
+    return m_surface && (m_clear || m_whole || !m_changes.empty() || !m_rest.empty());
+}
+
 void TerminalDisplay::send_when_free()
 {
-    if (!m_surface || (!m_clear && !m_whole && m_changes.empty() && m_rest.empty()))
+    if (!waits_to_be_sent())
         return;
     take_replies();
     auto const now = std::chrono::steady_clock::now();
@@ -372,8 +382,10 @@ bool TerminalDisplay::take_replies()
     bool arrived = false;
     for (int i = 0; i < most_read_at_once && replies_due(); ++i) {
         pollfd in { m_input_fd, POLLIN, 0 };
-        if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN))
+        if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN)) {
+            m_pace.looked();
             break;
+        }
         char byte = 0;
         if (::read(m_input_fd, &byte, 1) != 1)
             break; // the end of input stays for the reads below
@@ -454,7 +466,18 @@ void TerminalDisplay::idle_until(console::Clock& clock, console::Clock::Duration
             return;
         auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         // The terminal's answer frees the link: the changes gathered go then.
-        bool const answers = input_open && m_keys_read.empty() && replies_due();
+        // With nothing gathered, over a fast link, an answer to a status
+        // request still to come is read with the next frame instead of
+        // waking the program now (keys are looked at then too).
+        bool answers = input_open && m_keys_read.empty() && replies_due();
+        if (answers && !m_replies_due && !waits_to_be_sent() && m_pace.may_read_later()
+            && std::chrono::steady_clock::now() + (deadline - now) - m_pace.oldest_due()
+                <= answer_read_within) {
+            take_replies(); // those come already, seen now
+            if (m_pace.waiting())
+                m_pace.unwatched();
+            answers = false;
+        }
         pollfd waits[2] = { { m_session->redraw_fd(), POLLIN, 0 }, { answers ? m_input_fd : -1, POLLIN, 0 } };
         int const result = ::poll(waits, 2, static_cast<int>(wait.count()));
         if (result > 0 || (result < 0 && errno == EINTR)) {

@@ -57,6 +57,8 @@ private:
     // Writes what changed since the frame written last, once the terminal
     // has taken that in; else it waits, gathering the changes.
     void send_when_free();
+    // Something is still to be written: a frame, its rest, changes.
+    bool waits_to_be_sent() const;
     // Reads the terminal's replies while some are due: late ones to the
     // first question, answers to status requests. The rest are keys. True
     // when something was read.

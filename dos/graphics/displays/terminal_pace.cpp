@@ -18,6 +18,10 @@ namespace {
     constexpr double slowest_rate = 240;
     // A piece of a frame goes through in this long.
     constexpr double piece_seconds = 0.25;
+    // Answers due after what the link carries in this long may be read later.
+    constexpr double carried_at_once = 0.05;
+    // Of as many answers in a row, one is timed.
+    constexpr int timed_every = 16;
 
 }
 
@@ -44,6 +48,7 @@ void TerminalPace::sent(std::size_t bytes, Time now)
     if (m_due.size() > kept_requests) {
         m_due.pop_front();
         ++m_lost;
+        m_untimed = std::min(m_untimed, m_due.size());
     }
 }
 
@@ -58,6 +63,14 @@ void TerminalPace::answered(Time now)
     }
     Request const request = m_due.front();
     m_due.pop_front();
+    if (m_untimed > 0) {
+        // Read some time after it came: the link carried the bytes by now.
+        --m_untimed;
+        ++m_untimed_in_a_row;
+        m_last_answer = std::max(m_last_answer, request.written);
+        return;
+    }
+    m_untimed_in_a_row = 0;
     // The link carried this request's bytes from when they were written, or
     // from when it had carried those before them.
     Time const start = std::max(request.written, m_last_answer);
@@ -71,6 +84,16 @@ void TerminalPace::answered(Time now)
         if (m_trips.size() > kept_trips)
             m_trips.pop_front();
     }
+}
+
+bool TerminalPace::may_read_later() const
+{
+    double const rate = bytes_per_second();
+    if (m_state != State::answers || m_due.empty() || rate <= 0 || m_untimed_in_a_row + 1 >= timed_every)
+        return false;
+    std::size_t const bytes = std::accumulate(m_due.begin(), m_due.end(), std::size_t { 0 },
+        [](std::size_t sum, Request const& r) { return sum + r.bytes; });
+    return static_cast<double>(bytes) / rate <= carried_at_once;
 }
 
 bool TerminalPace::ready(Time now)
@@ -99,6 +122,7 @@ void TerminalPace::give_up()
     m_state = State::silent;
     m_lost += m_due.size();
     m_due.clear();
+    m_untimed = 0;
 }
 
 std::chrono::milliseconds TerminalPace::time_out() const

@@ -45,6 +45,19 @@ public:
     void wrote(std::size_t bytes) { m_unasked += bytes; }
     // An answer came at `now`.
     void answered(Time now);
+    // Whether the answers due may be left unread for a while (a second at
+    // most, well within the time they are waited for): the link was
+    // measured fast enough to carry what they follow in a moment. Every
+    // so often one is timed all the same, so that the rate stays current.
+    bool may_read_later() const;
+    // The answers due now may come while no one looks, and be read later:
+    // when they are, they tell nothing of the link's pace.
+    void unwatched() { m_untimed = m_due.size(); }
+    // Nothing had come when the input was looked at: what comes from now on
+    // is seen when it comes.
+    void looked() { m_untimed = 0; }
+    // When the oldest request due was written (while one is).
+    Time oldest_due() const { return m_due.empty() ? Time {} : m_due.front().written; }
 
     // Whether a frame may be written at `now`: every answer is in, or the
     // terminal is not (or no longer) waited for. While whether it answers
@@ -101,6 +114,8 @@ private:
     std::deque<Request> m_due;
     std::size_t m_unasked = 0; // bytes written since the last request
     std::size_t m_lost = 0; // requests given up on
+    std::size_t m_untimed = 0; // the oldest due, whose answers are not timed
+    int m_untimed_in_a_row = 0; // answers read later since one was timed
     std::deque<Trip> m_trips; // the last few of frames of some size
     std::chrono::duration<double> m_least_trip { -1 }; // of a small request: the link's latency at most
 };

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -646,6 +647,56 @@ TEST_F(TerminalDisplayTest, AKeyAmongTheAnswersHoldsTheFrameBack)
     ASSERT_TRUE(display->key_waiting());
     EXPECT_EQ(display->take_key(), 'k');
     EXPECT_FALSE(display->key_waiting());
+    present(*display, surface);
+    EXPECT_NE(pty.take_output(), "");
+}
+
+// Over a fast link, with nothing more to write, the answer to a frame's
+// status request does not cut the pause short: it waits in the input and
+// is read with the next look, not as a key, and the next frame goes at once.
+TEST_F(TerminalDisplayTest, OverAFastLinkAnAnswerWaitsForTheNextLook)
+{
+    Pty pty(80, 24);
+    auto display = open_on(pty);
+    ASSERT_TRUE(display);
+    Surface surface = face();
+    present(*display, surface);
+    pty.take_output();
+    pty.type(status_answer + status_answer); // the first frame's: the link is fast
+    let_time_pass(*display);
+    auto const waiting = [&] {
+        int bytes = 0;
+        return ::ioctl(pty.terminal(), FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    // The terminal answers while the display waits.
+    auto const pause_answered = [&](std::string const& typed) {
+        std::thread terminal([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pty.type(typed);
+        });
+        let_time_pass(*display, std::chrono::milliseconds(150));
+        terminal.join();
+    };
+    for (int tick = 0; tick < 3; ++tick) {
+        surface.set(200 + tick, 200, 9);
+        present(*display, surface);
+        std::string const frame = pty.take_output();
+        ASSERT_TRUE(frame.ends_with(TerminalPace::request)) << tick;
+        pause_answered(status_answer);
+        EXPECT_EQ(waiting(), static_cast<int>(status_answer.size())) << tick;
+        EXPECT_FALSE(display->key_waiting()) << "an answer was taken for a key";
+        EXPECT_EQ(waiting(), 0) << tick;
+    }
+    // A key typed with the answer is still a key, and the frame after it
+    // goes once it is taken.
+    surface.set(300, 200, 9);
+    present(*display, surface);
+    ASSERT_TRUE(pty.take_output().ends_with(TerminalPace::request));
+    pause_answered(status_answer + "k");
+    ASSERT_TRUE(display->key_waiting());
+    EXPECT_EQ(display->take_key(), 'k');
+    EXPECT_FALSE(display->key_waiting());
+    surface.set(301, 200, 9);
     present(*display, surface);
     EXPECT_NE(pty.take_output(), "");
 }

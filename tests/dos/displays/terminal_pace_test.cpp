@@ -191,3 +191,71 @@ TEST(TerminalPace, PiecesOnlyWhereTheRateIsKnownAndTheTerminalAnswers)
     EXPECT_TRUE(pace.ready(start + 60s));
     EXPECT_EQ(pace.piece_bytes(), 0u);
 }
+
+// An answer may be read later only where the link was measured to carry
+// what it follows in a moment; read later, it tells nothing of the rate,
+// and now and then one is timed all the same.
+TEST(TerminalPace, AnAnswerIsReadLaterOnlyOverAFastLinkAndThenNotTimed)
+{
+    struct Case {
+        char const* name;
+        std::size_t measured_bytes; // each of two frames timed first
+        std::chrono::milliseconds trip; // of each
+        std::size_t next_bytes; // the frame whose answer is due
+        bool later;
+    };
+    for (auto const& [name, measured_bytes, trip, next_bytes, later] : {
+             Case { "rate not known", 100, 10ms, 1500, false },
+             Case { "local", 20000, 6ms, 1500, true },
+             Case { "local, a large frame", 20000, 6ms, 20'000'000, false },
+             Case { "9600 baud", 2000, 2090ms, 1500, false },
+         }) {
+        TerminalPace pace = answering(1ms);
+        auto t = start + 1s;
+        for (int frame = 0; frame < 2; ++frame) {
+            pace.sent(measured_bytes, t);
+            pace.answered(t + trip);
+            t += 1s;
+        }
+        EXPECT_FALSE(pace.may_read_later()) << name << ": nothing is due";
+        pace.sent(next_bytes, t);
+        EXPECT_EQ(pace.may_read_later(), later) << name;
+    }
+
+    // Over a fast link, answers read late: the rate stays as measured and
+    // no frame is taken for too slow, until one is timed again.
+    TerminalPace pace = answering(1ms);
+    auto t = start + 1s;
+    for (int frame = 0; frame < 2; ++frame) {
+        pace.sent(20000, t);
+        pace.answered(t + 6ms);
+        t += 1s;
+    }
+    double const rate = pace.bytes_per_second();
+    int read_later = 0;
+    for (int frame = 0; frame < 40; ++frame, t += 1s) {
+        pace.sent(1500, t);
+        if (!pace.may_read_later()) {
+            pace.answered(t + 6ms);
+            EXPECT_GE(read_later, 10) << "timed too often";
+            read_later = 0;
+            continue;
+        }
+        ++read_later;
+        EXPECT_LT(read_later, 16) << "never timed";
+        pace.unwatched();
+        pace.answered(t + 990ms); // read with the next frame
+        EXPECT_DOUBLE_EQ(pace.bytes_per_second(), rate);
+        EXPECT_FALSE(pace.frames_too_slow());
+    }
+    // Looked at, and nothing had come yet: the answer is timed when it comes.
+    for (bool const looked : { false, true }) {
+        TerminalPace fresh = answering(1ms);
+        fresh.sent(20000, start + 1s);
+        fresh.unwatched();
+        if (looked)
+            fresh.looked();
+        fresh.answered(start + 1101ms);
+        EXPECT_NEAR(fresh.bytes_per_second(), looked ? 200000 : 0, 2000) << looked;
+    }
+}
