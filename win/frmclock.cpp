@@ -172,7 +172,7 @@ QString frmclock::ampmpattern() const
         m_shownam = texts.amDesignator;
         m_shownpm = texts.pmDesignator;
         m_showable = true;
-        for (const QFont& face : { txtampmt.widget().font(), labtime.shownFont() }) {
+        for (const QFont& face : { txtampmt.shownFont(), labtime.shownFont() }) {
             for (const QString& text : { texts.amDesignator, texts.pmDesignator })
                 m_showable = m_showable && forms::canShow(text, face);
         }

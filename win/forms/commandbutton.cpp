@@ -27,6 +27,9 @@ namespace {
     // Outside a dialog Qt presses a focused button with Space only; Return and
     // the keypad's Enter press it too, once per key press, not per repeat.
     class PushButton : public QPushButton {
+    public:
+        using QPushButton::QPushButton;
+
     protected:
         void keyPressEvent(QKeyEvent* event) override
         {
@@ -44,33 +47,44 @@ namespace {
 }
 
 CommandButton::CommandButton(Container& container, const CommandButtonDesign& design)
-    : Control(container, new PushButton, Stacking::Windowed, design.place)
+    : Control(container, Stacking::Windowed, design.place)
+    , m_caption(design.caption)
     , m_font(design.font)
+    , m_cancel(design.cancel)
 {
-    QPushButton& button = push(*this);
-    button.setText(design.caption);
-    fitCaption(button, m_font);
-    button.setAutoDefault(false);
     setEnabled(design.enabled);
     setVisible(design.visible);
-    QObject::connect(&button, &QPushButton::clicked, &button, [this] {
-        if (onClick)
-            runHandler("Click", onClick);
-    });
-    if (design.cancel) {
-        // Owned by the button: Qt takes a shortcut only while its owner is
-        // shown and enabled, so a hidden panel's Cancel is not pressed.
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &button);
-        escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape, &QShortcut::activated, &button, [this] { click(); });
-    }
+    settle();
 }
 
 CommandButton::~CommandButton() = default;
 
-QString CommandButton::caption() const { return push(*this).text(); }
+QWidget* CommandButton::createWidget(QWidget& parent)
+{
+    auto* button = new PushButton(m_caption, &parent);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (onClick)
+            runHandler("Click", onClick);
+    });
+    if (m_cancel) {
+        // Owned by the button: Qt takes a shortcut only while its owner is
+        // shown and enabled, so a hidden panel's Cancel is not pressed.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), button);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, button, [this] { click(); });
+    }
+    return button;
+}
+
+void CommandButton::widgetCreated() { fitCaption(push(*this), m_font); }
+
+QString CommandButton::caption() const { return m_caption; }
 void CommandButton::setCaption(const QString& caption)
 {
+    m_caption = caption;
+    if (!built())
+        return;
     push(*this).setText(caption);
     fitCaption(push(*this), m_font);
 }

@@ -33,8 +33,14 @@ public:
 
     std::function<void()> onClick;
 
+protected:
+    QWidget* createWidget(QWidget& parent) override;
+    void widgetCreated() override;
+
 private:
+    QString m_caption;
     Font m_font;
+    bool m_cancel = false;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "container.h"
 
 #include "accessibility.h"
+#include "control.h"
 #include "linepainter.h"
 #include "palette.h"
 
@@ -104,6 +105,27 @@ void Container::damageBackground()
 {
     m_below.allStale = true;
     m_below.stale = QRegion();
+}
+
+void Container::addWindowed(Control& control) { m_windowed.push_back(&control); }
+
+void Container::removeWindowed(const Control& control) { std::erase(m_windowed, &control); }
+
+void Container::buildWidgets()
+{
+    bool made = false;
+    // By index: a widget made may make controls of its own.
+    for (std::size_t i = 0; i < m_windowed.size(); ++i) {
+        if (!m_windowed[i]->built()) {
+            m_windowed[i]->build();
+            made = true;
+        }
+    }
+    if (!made)
+        return;
+    for (Control* control : m_windowed)
+        control->widget().raise();
+    widgetsBuilt();
 }
 
 std::vector<const Graphic*> Container::graphics() const

@@ -20,6 +20,8 @@ class QWidget;
 
 namespace forms {
 
+class Control;
+
 // Something that holds controls: a form's inner area or a frame. It knows the
 // widget its children live on and the unit their places are given in, and
 // paints its graphical controls on that widget.
@@ -77,6 +79,20 @@ public:
     void graphicRenamed(const Graphic& graphic) const;
     bool releaseGraphic(QMouseEvent& event);
 
+    // Layer use: the windowed controls, in the order they were made.
+    void addWindowed(Control& control);
+    void removeWindowed(const Control& control);
+    const std::vector<Control*>& windowedControls() const { return m_windowed; }
+    // Whether the widgets of its input controls wait until it is first
+    // shown (a frame: a hidden panel costs none), or are made at once.
+    virtual bool buildsWidgetsWhenShown() const { return false; }
+    // Makes the widgets not made yet, then stacks all of them in the order
+    // their controls were made, as if each had been made with its control.
+    void buildWidgets();
+    // Widgets were made in it (or in a container inside it): what links
+    // widgets (a tab order) is set again.
+    virtual void widgetsBuilt() { }
+
 protected:
     Container() = default;
     // Called once the surface widget exists. A layered surface keeps what
@@ -90,6 +106,7 @@ private:
     BgrColor m_backColor = colors::buttonFace;
     std::vector<Graphic*> m_shapes;
     std::vector<Graphic*> m_lines;
+    std::vector<Control*> m_windowed;
     Graphic* m_pressed = nullptr;
     bool m_holding = false;
     QRegion m_held;

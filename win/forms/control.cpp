@@ -9,12 +9,23 @@ namespace forms {
 Control::Control(Container& container, QWidget* widget, Stacking, const TwipsRect& place)
     : m_container(container)
     , m_widget(widget)
+    , m_windowed(true)
     , m_place(place)
 {
     m_widget->setParent(&container.surface());
     m_widget->raise();
     applyPlace();
     m_widget->show();
+    container.addWindowed(*this);
+}
+
+Control::Control(Container& container, Stacking, const TwipsRect& place)
+    : m_container(container)
+    , m_windowed(true)
+    , m_place(place)
+{
+    applyPlace();
+    container.addWindowed(*this);
 }
 
 Control::Control(Container& container, const TwipsRect& place)
@@ -24,7 +35,40 @@ Control::Control(Container& container, const TwipsRect& place)
     applyPlace();
 }
 
-Control::~Control() { delete m_widget.data(); }
+Control::~Control()
+{
+    if (m_windowed)
+        m_container.removeWindowed(*this);
+    delete m_widget.data();
+}
+
+QWidget& Control::widget() const
+{
+    if (!m_widget)
+        m_container.buildWidgets();
+    return *m_widget;
+}
+
+void Control::settle()
+{
+    if (!m_container.buildsWidgetsWhenShown())
+        m_container.buildWidgets();
+}
+
+QWidget* Control::createWidget(QWidget& parent) { return new QWidget(&parent); }
+
+void Control::build()
+{
+    if (m_widget || !m_windowed)
+        return;
+    QWidget* widget = createWidget(m_container.surface());
+    m_widget = widget;
+    widget->setGeometry(m_pixels);
+    widget->setToolTip(m_toolTip);
+    widget->setEnabled(m_enabled);
+    widgetCreated();
+    widget->setVisible(m_visible);
+}
 
 bool Control::visible() const { return m_widget ? !m_widget->isHidden() : m_visible; }
 
@@ -32,6 +76,8 @@ void Control::setVisible(bool visible)
 {
     if (m_widget) {
         m_widget->setVisible(visible);
+    } else if (m_windowed) {
+        m_visible = visible;
     } else if (visible != m_visible) {
         damageGraphic();
         m_visible = visible;
@@ -48,6 +94,8 @@ void Control::setEnabled(bool enabled)
 {
     if (m_widget) {
         m_widget->setEnabled(enabled);
+    } else if (m_windowed) {
+        m_enabled = enabled;
     } else if (enabled != m_enabled) {
         damageGraphic();
         m_enabled = enabled;
@@ -110,8 +158,8 @@ void Control::setToolTipText(const QString& text)
 
 void Control::setFocus()
 {
-    if (m_widget)
-        m_widget->setFocus(Qt::OtherFocusReason);
+    if (m_windowed)
+        widget().setFocus(Qt::OtherFocusReason);
 }
 
 void Control::setPlaceTwips(const TwipsRect& place)
@@ -131,6 +179,10 @@ void Control::applyPlace()
     const QRect pixels(left, top, std::max(0, right - left), std::max(0, bottom - top));
     if (m_widget) {
         m_widget->setGeometry(pixels);
+        return;
+    }
+    if (m_windowed) {
+        m_pixels = pixels;
         return;
     }
     if (pixels == m_pixels)

@@ -385,13 +385,25 @@ void Form::PopupMenu(Menu& menu)
 
 void Form::setTabOrder(std::initializer_list<Control*> controls)
 {
+    m_tabOrders.emplace_back(controls.begin(), controls.end());
+    applyTabOrders();
+}
+
+void Form::widgetsBuilt() { applyTabOrders(); }
+
+void Form::applyTabOrders() const
+{
     // Graphical controls take no focus: a pair with one of them links
-    // nothing, as a pair with a widget that takes no focus does in Qt.
-    const Control* previous = nullptr;
-    for (const Control* control : controls) {
-        if (previous && previous->windowed() && control->windowed())
-            QWidget::setTabOrder(&previous->widget(), &control->widget());
-        previous = control;
+    // nothing, as a pair with a widget that takes no focus does in Qt. A
+    // pair whose widgets are not made yet is linked once they are; linking
+    // a chain again as it stands changes nothing.
+    for (const std::vector<const Control*>& order : m_tabOrders) {
+        const Control* previous = nullptr;
+        for (const Control* control : order) {
+            if (previous && previous->built() && control->built())
+                QWidget::setTabOrder(&previous->widget(), &control->widget());
+            previous = control;
+        }
     }
 }
 

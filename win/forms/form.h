@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QEventLoop;
 class QMenuBar;
@@ -150,6 +151,7 @@ public:
     void windowResized();
     void menuBarChanged();
     void surfacePressed(int button, int shift, double xPixels, double yPixels);
+    void widgetsBuilt() override;
 
 protected:
     virtual void Form_Load() { }
@@ -196,6 +198,7 @@ private:
     QScreen* placementScreen() const;
     QPoint screenOrigin() const;
     bool settled() const;
+    void applyTabOrders() const;
 
     Runtime& m_runtime;
     double m_designWidth; // inner area as designed, twips
@@ -223,6 +226,9 @@ private:
     std::optional<Edge> m_leftEdge;
     std::optional<Edge> m_topEdge;
     bool m_placing = false; // shown, the window manager's frame not known yet
+    // Every tab order set, in turn: set again once widgets are made. (The
+    // controls are the form's own and live as long as it.)
+    std::vector<std::vector<const Control*>> m_tabOrders;
 };
 
 }

@@ -33,6 +33,13 @@ namespace {
         }
 
     protected:
+        void showEvent(QShowEvent* event) override
+        {
+            // Before its first paint, its controls' widgets.
+            m_frame.buildWidgets();
+            QGroupBox::showEvent(event);
+        }
+
         void paintEvent(QPaintEvent* event) override
         {
             QPainter painter(this);
@@ -88,6 +95,8 @@ Frame::Frame(Container& container, const FrameDesign& design)
 }
 
 Frame::~Frame() = default;
+
+void Frame::widgetsBuilt() { Control::container().widgetsBuilt(); }
 
 QString Frame::caption() const { return box(*this).title(); }
 void Frame::setCaption(const QString& caption)

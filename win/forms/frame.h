@@ -16,7 +16,8 @@ struct FrameDesign {
 };
 
 // A captioned box holding controls; its children's places are in twips from
-// its top-left corner. Hiding it hides them. Presses on it stay with it.
+// its top-left corner. Hiding it hides them. Presses on it stay with it. The
+// widgets of its input controls are made when it is first shown.
 class Frame : public Control, public Container {
 public:
     Frame(Container& container, const FrameDesign& design = {});
@@ -24,6 +25,9 @@ public:
 
     QString caption() const;
     void setCaption(const QString& caption);
+
+    bool buildsWidgetsWhenShown() const override { return true; }
+    void widgetsBuilt() override;
 
 private:
     Font m_font;

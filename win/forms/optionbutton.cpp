@@ -1,5 +1,6 @@
 #include "optionbutton.h"
 
+#include "container.h"
 #include "handler.h"
 
 #include <QRadioButton>
@@ -25,30 +26,53 @@ namespace {
 }
 
 // The radio buttons of one parent widget are exclusive: that parent is the
-// container, which makes the group.
+// container, which makes the group. Until the widgets are made (all of a
+// container's at once) the choice is kept here, one in the group at most.
 OptionButton::OptionButton(Container& container, const OptionButtonDesign& design)
-    : Control(container, new QRadioButton, Stacking::Windowed, design.place)
+    : Control(container, Stacking::Windowed, design.place)
+    , m_caption(design.caption)
     , m_font(design.font)
 {
-    QRadioButton& button = radio(*this);
-    button.setText(design.caption);
-    fitCaption(button, m_font);
-    button.setAutoExclusive(true);
-    button.setChecked(design.value);
+    setValue(design.value);
     setEnabled(design.enabled);
     setVisible(design.visible);
-    QObject::connect(&button, &QRadioButton::toggled, &button, [this](bool checked) {
-        if (checked && onClick)
-            runHandler("Click", onClick);
-    });
+    settle();
 }
 
 OptionButton::~OptionButton() = default;
 
-bool OptionButton::value() const { return radio(*this).isChecked(); }
+QWidget* OptionButton::createWidget(QWidget& parent)
+{
+    auto* button = new QRadioButton(m_caption, &parent);
+    button->setAutoExclusive(true);
+    button->setChecked(m_value);
+    QObject::connect(button, &QRadioButton::toggled, button, [this](bool checked) {
+        if (checked && onClick)
+            runHandler("Click", onClick);
+    });
+    return button;
+}
+
+void OptionButton::widgetCreated() { fitCaption(radio(*this), m_font); }
+
+bool OptionButton::value() const { return built() ? radio(*this).isChecked() : m_value; }
 
 void OptionButton::setValue(bool value)
 {
+    if (!built()) {
+        if (value == m_value)
+            return;
+        m_value = value;
+        if (!value)
+            return;
+        for (Control* other : container().windowedControls()) {
+            if (auto* option = dynamic_cast<OptionButton*>(other); option && option != this)
+                option->m_value = false;
+        }
+        if (onClick)
+            runHandler("Click", onClick);
+        return;
+    }
     QRadioButton& button = radio(*this);
     if (value || !button.isChecked()) {
         button.setChecked(value);
@@ -61,9 +85,12 @@ void OptionButton::setValue(bool value)
     button.setAutoExclusive(true);
 }
 
-QString OptionButton::caption() const { return radio(*this).text(); }
+QString OptionButton::caption() const { return m_caption; }
 void OptionButton::setCaption(const QString& caption)
 {
+    m_caption = caption;
+    if (!built())
+        return;
     radio(*this).setText(caption);
     fitCaption(radio(*this), m_font);
 }

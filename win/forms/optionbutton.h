@@ -34,8 +34,14 @@ public:
     // Raised whenever it becomes chosen, by the user or the program.
     std::function<void()> onClick;
 
+protected:
+    QWidget* createWidget(QWidget& parent) override;
+    void widgetCreated() override;
+
 private:
+    QString m_caption;
     Font m_font;
+    bool m_value = false; // until the widget is made
 };
 
 }

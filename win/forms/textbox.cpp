@@ -43,8 +43,9 @@ namespace {
 
     class TextBoxWidget : public QLineEdit {
     public:
-        explicit TextBoxWidget(TextBox& box)
-            : m_box(box)
+        TextBoxWidget(TextBox& box, QWidget& parent)
+            : QLineEdit(&parent)
+            , m_box(box)
         {
             // The caret comes back steady whenever it moves, as Qt's own does.
             QObject::connect(this, &QLineEdit::cursorPositionChanged, this, [this] { restartCaret(); });
@@ -176,28 +177,43 @@ namespace {
 }
 
 TextBox::TextBox(Container& container, const TextBoxDesign& design)
-    : Control(container, new TextBoxWidget(*this), Stacking::Windowed, design.place)
+    : Control(container, Stacking::Windowed, design.place)
+    , m_font(design.font)
+    , m_border(design.border)
+    , m_alignment(design.alignment)
+    , m_locked(design.locked)
+    , m_accessibleName(design.accessibleName)
+    , m_pending(design.text)
 {
-    QLineEdit& line = edit(*this);
-    markTextBox(line);
-    line.setAccessibleName(design.accessibleName);
-    line.setFrame(design.border);
-    m_font = design.font;
-    line.setFont(toQFont(design.font));
-    line.setTextMargins(0, 0, 0, 0);
-    line.setContentsMargins(0, 0, 0, 0);
-    line.setAlignment(qtAlignment(design.alignment));
-    line.setReadOnly(design.locked);
-    line.setText(design.text);
-    line.setCursorPosition(0);
-    line.setToolTip(design.toolTipText);
+    setToolTipText(design.toolTipText);
     setMaxLength(design.maxLength);
     setEnabled(design.enabled);
     setVisible(design.visible);
-    QObject::connect(&line, &QLineEdit::textChanged, &line, [this] {
+    settle();
+}
+
+QWidget* TextBox::createWidget(QWidget& parent)
+{
+    // Made on its parent, so it starts in the face it inherits rather than
+    // laying itself out in the application's default face first.
+    auto* line = new TextBoxWidget(*this, parent);
+    markTextBox(*line);
+    line->setAccessibleName(m_accessibleName);
+    line->setFrame(m_border);
+    line->setFont(toQFont(m_font));
+    line->setTextMargins(0, 0, 0, 0);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setAlignment(qtAlignment(m_alignment));
+    line->setReadOnly(m_locked);
+    line->setText(*std::exchange(m_pending, std::nullopt));
+    line->setCursorPosition(0);
+    if (m_maxLength > 0)
+        line->setValidator(new LengthValidator(m_maxLength, line));
+    QObject::connect(line, &QLineEdit::textChanged, line, [this] {
         if (onChange && !m_catchingUp)
             runHandler("Change", onChange);
     });
+    return line;
 }
 
 TextBox::~TextBox() = default;
@@ -206,8 +222,7 @@ QString TextBox::text() const { return m_pending ? *m_pending : edit(*this).text
 
 void TextBox::setText(const QString& text)
 {
-    QLineEdit& line = edit(*this);
-    if (!line.isVisible()) {
+    if (!built() || !widget().isVisible()) {
         // Not shown: the box holds the text and lays it out once it shows,
         // so a hidden field written every second costs a comparison.
         const bool changed = text != this->text();
@@ -216,6 +231,7 @@ void TextBox::setText(const QString& text)
             runHandler("Change", onChange);
         return;
     }
+    QLineEdit& line = edit(*this);
     m_pending.reset();
     if (line.text() == text) {
         // Writing the text a box holds leaves it as writing it anew would,
@@ -230,7 +246,7 @@ void TextBox::setText(const QString& text)
 
 void TextBox::shown()
 {
-    if (!m_pending)
+    if (!m_pending || !built())
         return;
     QLineEdit& line = edit(*this);
     const QString text = *std::exchange(m_pending, std::nullopt);
@@ -243,42 +259,59 @@ void TextBox::shown()
     line.setCursorPosition(0);
 }
 
-bool TextBox::locked() const { return edit(*this).isReadOnly(); }
-void TextBox::setLocked(bool locked) { edit(*this).setReadOnly(locked); }
+bool TextBox::locked() const { return m_locked; }
+
+void TextBox::setLocked(bool locked)
+{
+    m_locked = locked;
+    if (built())
+        edit(*this).setReadOnly(locked);
+}
 
 void TextBox::setMaxLength(int maxLength)
 {
     m_maxLength = maxLength;
+    if (!built())
+        return;
     QLineEdit& line = edit(*this);
     delete line.validator();
     line.setValidator(maxLength > 0 ? new LengthValidator(maxLength, &line) : nullptr);
 }
 
-Alignment TextBox::alignment() const
-{
-    const Qt::Alignment a = edit(*this).alignment();
-    if (a & Qt::AlignHCenter)
-        return Alignment::Center;
-    if (a & Qt::AlignRight)
-        return Alignment::Right;
-    return Alignment::Left;
-}
+Alignment TextBox::alignment() const { return m_alignment; }
 
-void TextBox::setAlignment(Alignment alignment) { edit(*this).setAlignment(qtAlignment(alignment)); }
+void TextBox::setAlignment(Alignment alignment)
+{
+    m_alignment = alignment;
+    if (built())
+        edit(*this).setAlignment(qtAlignment(alignment));
+}
 
 void TextBox::setFont(const Font& font)
 {
     m_font = font;
-    edit(*this).setFont(toQFont(font));
+    if (built())
+        edit(*this).setFont(toQFont(font));
+}
+
+QFont TextBox::shownFont() const
+{
+    if (built())
+        return widget().font();
+    // As the widget will take it: its own settings over its parent's font.
+    return toQFont(m_font).resolve(container().surface().font());
 }
 
 float TextBox::textWidth(const QString& text) const
 {
-    const QLineEdit& line = edit(*this);
-    const QFontMetricsF metrics(line.font(), &line);
+    // Measured without the widget where it is not made yet: on the
+    // surface it will lie on, in the font it will have, with the style's
+    // frame.
+    const QWidget& on = built() ? widget() : container().surface();
+    const QFontMetricsF metrics(shownFont(), &on);
     // QLineEdit keeps two pixels clear on either side of its text.
     constexpr int margins = 2 * 2;
-    const int border = line.hasFrame() ? 2 * line.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const int border = m_border ? 2 * on.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
     const double pixels = std::ceil(metrics.horizontalAdvance(text)) + margins + border;
     return static_cast<float>(container().scale().fromPixels(pixels));
 }

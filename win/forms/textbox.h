@@ -45,6 +45,8 @@ public:
     void setAlignment(Alignment alignment);
     Font font() const { return m_font; }
     void setFont(const Font& font);
+    // The font its text is shown in.
+    QFont shownFont() const;
 
     // The width (in the container's scale) the box needs to show `text`
     // whole in its font, its margins and border counted.
@@ -60,10 +62,18 @@ public:
     // Layer use: the box's widget is being shown.
     void shown();
 
+protected:
+    QWidget* createWidget(QWidget& parent) override;
+
 private:
     int m_maxLength = 0;
     Font m_font;
-    // Written while hidden, not laid out yet.
+    // Until the widget is made.
+    bool m_border = true;
+    Alignment m_alignment = Alignment::Left;
+    bool m_locked = false;
+    QString m_accessibleName;
+    // Written while hidden (or before the widget is made), not laid out yet.
     std::optional<QString> m_pending;
     bool m_catchingUp = false;
 };

@@ -17,8 +17,9 @@ namespace {
     // the Up and Down keys step it too.
     class UpDownWidget : public QWidget {
     public:
-        explicit UpDownWidget(UpDown& updown)
-            : m_updown(updown)
+        UpDownWidget(UpDown& updown, QWidget& parent)
+            : QWidget(&parent)
+            , m_updown(updown)
         {
             setFocusPolicy(Qt::StrongFocus);
             auto* layout = new QVBoxLayout(this);
@@ -64,21 +65,28 @@ namespace {
 }
 
 UpDown::UpDown(Container& container, const UpDownDesign& design)
-    : Control(container, new UpDownWidget(*this), Stacking::Windowed, design.place)
+    : Control(container, Stacking::Windowed, design.place)
     , m_min(design.min)
     , m_max(design.max)
     , m_value(design.value)
+    , m_accessibleName(design.accessibleName)
 {
     m_value = clamped(m_value);
     setToolTipText(design.toolTipText);
-    if (!design.accessibleName.isEmpty()) {
-        auto& updown = static_cast<UpDownWidget&>(widget());
-        updown.setAccessibleName(design.accessibleName);
-        updown.up->setAccessibleName(design.accessibleName + QStringLiteral(" up"));
-        updown.down->setAccessibleName(design.accessibleName + QStringLiteral(" down"));
-    }
     setEnabled(design.enabled);
     setVisible(design.visible);
+    settle();
+}
+
+QWidget* UpDown::createWidget(QWidget& parent)
+{
+    auto* updown = new UpDownWidget(*this, parent);
+    if (!m_accessibleName.isEmpty()) {
+        updown->setAccessibleName(m_accessibleName);
+        updown->up->setAccessibleName(m_accessibleName + QStringLiteral(" up"));
+        updown->down->setAccessibleName(m_accessibleName + QStringLiteral(" down"));
+    }
+    return updown;
 }
 
 UpDown::~UpDown() = default;

@@ -44,6 +44,9 @@ public:
 
     std::function<void()> onChange;
 
+protected:
+    QWidget* createWidget(QWidget& parent) override;
+
 private:
     void changeTo(int value);
     int clamped(int value) const;
@@ -51,6 +54,7 @@ private:
     int m_min;
     int m_max;
     int m_value;
+    QString m_accessibleName;
 };
 
 }

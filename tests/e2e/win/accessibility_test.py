@@ -114,7 +114,15 @@ class ScreenReader(unittest.TestCase):
     def test_each_field_and_arrow_of_the_panel_has_a_name_of_its_own(self):
         fields = {"Time hour", "Time minute", "Time second", "Time AM/PM",
                   "Alarm hour", "Alarm minute", "Alarm second", "Alarm AM/PM"}
-        texts = [n for n in nodes(self.app) if n.getRoleName() == "text" and n.name in fields]
+        # The panel's fields are there once it is opened, as a user opens it.
+        self.menu_item("Alarm").queryAction().doAction(0)
+
+        def shown_fields():
+            found = [n for n in nodes(self.app) if n.getRoleName() == "text" and n.name in fields
+                     and "showing" in states(n)]
+            return found if len(found) == len(fields) else None
+
+        texts = wait_for("the panel's fields", shown_fields, 10)
         self.assertEqual(sorted(t.name for t in texts), sorted(fields))
         for text in texts:
             self.assertIn("read only", states(text), text.name)
@@ -125,6 +133,11 @@ class ScreenReader(unittest.TestCase):
                                   "Time field up"])
         labels = {n.name for n in nodes(self.app) if n.getRoleName() == "label"}
         self.assertTrue({"Time", "Alaram"} <= labels, labels)
+        cancel = [n for n in nodes(self.app) if n.getRoleName() == "push button" and n.name == "Cancel"]
+        self.assertEqual(len(cancel), 1)
+        cancel[0].queryAction().doAction(0)
+        wait_for("the panel closed", lambda: not [n for n in nodes(self.app) if n.getRoleName() == "text"
+                                                  and n.name in fields and "showing" in states(n)], 10)
 
     def test_zz_the_digital_readout_reads_as_the_time_shown(self):
         digital = self.menu_item("Digital")

@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -346,6 +348,76 @@ TEST_F(Controls, OptionButtonsOfAContainerFormOneGroup)
     EXPECT_FALSE(off.value());
     EXPECT_FALSE(on.value());
     EXPECT_EQ(chosen, 1);
+}
+
+// A hidden frame's input controls have no widgets until it shows: what the
+// program sets meanwhile is kept and shown, tab order and group included.
+TEST_F(Controls, AHiddenFramesControlsGetTheirWidgetsWithWhatWasSetWhenItFirstShows)
+{
+    Frame frame(
+        form, { .caption = QStringLiteral("Settings"), .place = { 0, 0, 3375, 3135 }, .visible = false });
+    TextBox box(frame, { .text = QStringLiteral("12"), .place = { 120, 240, 600, 285 }, .maxLength = 2 });
+    OptionButton on(frame, { .caption = QStringLiteral("Alaram On"), .place = { 600, 2040, 1095, 255 } });
+    OptionButton off(frame,
+        { .caption = QStringLiteral("Alaram Off"), .place = { 1800, 2040, 1095, 255 }, .value = true });
+    CommandButton ok(frame, { .caption = QStringLiteral("OK"), .place = { 360, 2520, 855, 375 } });
+    CommandButton apply(frame, { .caption = QStringLiteral("Apply"), .place = { 2280, 2520, 855, 375 } });
+    UpDown updown(
+        frame, { .place = { 2520, 675, 195, 285 }, .accessibleName = QStringLiteral("Time field") });
+    form.setTabOrder({ &ok, &updown, &on, &box });
+    int chosen = 0;
+    on.onClick = [&] { ++chosen; };
+    const float width = box.textWidth(QStringLiteral("nachm."));
+
+    box.setText(QStringLiteral("07"));
+    box.setLocked(true);
+    box.setAlignment(Alignment::Right);
+    box.setToolTipText(QStringLiteral("the hour"));
+    on.setValue(true);
+    ok.setCaption(QStringLiteral("Done"));
+    apply.setEnabled(false);
+    updown.setVisible(false);
+    show();
+    for (const Control* control : std::initializer_list<const Control*> { &box, &on, &off, &ok, &updown })
+        EXPECT_FALSE(control->built());
+    EXPECT_EQ(box.text(), QStringLiteral("07"));
+    EXPECT_TRUE(on.value());
+    EXPECT_FALSE(off.value());
+    EXPECT_EQ(chosen, 1);
+
+    frame.setVisible(true);
+    for (const Control* control : std::initializer_list<const Control*> { &box, &on, &off, &ok, &updown })
+        EXPECT_TRUE(control->built());
+    const auto& line = static_cast<QLineEdit&>(box.widget());
+    EXPECT_EQ(line.text(), QStringLiteral("07"));
+    EXPECT_TRUE(line.isReadOnly());
+    EXPECT_EQ(line.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(line.toolTip(), QStringLiteral("the hour"));
+    EXPECT_EQ(line.geometry(), QRect(8, 16, 40, 19));
+    EXPECT_EQ(box.textWidth(QStringLiteral("nachm.")), width);
+    EXPECT_TRUE(on.value());
+    EXPECT_FALSE(off.value());
+    EXPECT_EQ(chosen, 1) << "making the widget chose it again";
+    EXPECT_EQ(ok.caption(), QStringLiteral("Done"));
+    EXPECT_EQ(static_cast<QPushButton&>(ok.widget()).text(), QStringLiteral("Done"));
+    EXPECT_FALSE(apply.widget().isEnabled());
+    EXPECT_FALSE(updown.widget().isVisible());
+    EXPECT_EQ(updown.widget().accessibleName(), QStringLiteral("Time field"));
+    // Tab goes the given way (past the hidden up-down), not the making's.
+    ok.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(on.widget().hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(box.widget().hasFocus());
+
+    // The group holds as the widgets hold it now; what was typed is limited.
+    QTest::mouseClick(&off.widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(on.value());
+    box.setLocked(false);
+    box.setText({});
+    box.setFocus();
+    QTest::keyClicks(&box.widget(), QStringLiteral("1234"));
+    EXPECT_EQ(box.text(), QStringLiteral("12"));
 }
 
 TEST_F(Controls, CommandButtonClicksOnlyWhenEnabled)
