@@ -17,7 +17,6 @@ namespace graphics::displays {
 PictureWindow::PictureWindow(Size picture, std::deque<int>& keys)
     : m_picture(picture)
     , m_keys(keys)
-    , m_store(this)
 {
     setSurfaceType(QSurface::RasterSurface);
 }
@@ -36,18 +35,30 @@ void PictureWindow::show_picture(Surface const& surface, Damage const& damage)
     if (surface.width() != m_picture.width || surface.height() != m_picture.height)
         return;
     m_surface = &surface;
+    // Hidden, nothing is painted: the picture is painted whole when shown.
+    if (damage.top() >= damage.bottom() || !isExposed())
+        return;
+    choose_painting();
     // The hands all meet at the centre, so one rectangle around the changes
     // would be large; rectangles grown down the rows as wide as their
     // changes are not.
     int const k = scale();
     QPoint const at = origin();
+    QRect const window(QPoint(), size());
     m_rects.clear();
-    for (PixelRect const& band : damage_rects(damage, band_overhead))
-        m_rects.emplace_back(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k);
-    QRegion const region = region_of(m_rects, m_banded);
-    // Hidden, nothing is painted: the picture is painted whole when shown.
-    if (region.isEmpty() || !isExposed())
+    for (PixelRect const& band : damage_rects(damage, m_x ? put_overhead : band_overhead))
+        if (QRect const r
+            = QRect(at.x() + band.left * k, at.y() + band.top * k, band.width * k, band.height * k)
+                  .intersected(window);
+            !r.isEmpty())
+            m_rects.push_back(r);
+    if (m_rects.empty())
         return;
+    if (m_x) {
+        put_rects(m_rects);
+        return;
+    }
+    QRegion const region = region_of(m_rects, m_banded);
     begin_paint(region);
     for (int y = damage.top(); y < damage.bottom(); ++y)
         for (Span const span : damage.spans(y))
@@ -61,11 +72,37 @@ void PictureWindow::exposeEvent(QExposeEvent*)
         paint_all();
 }
 
-void PictureWindow::resizeEvent(QResizeEvent*) { m_store.resize(size()); }
+void PictureWindow::resizeEvent(QResizeEvent*)
+{
+    if (m_store)
+        m_store->resize(size());
+}
+
+void PictureWindow::choose_painting()
+{
+    if (m_painting_chosen || !handle())
+        return;
+    m_painting_chosen = true;
+    // Device pixels other than the window's own are left to Qt's scaling.
+    if (devicePixelRatio() == 1.0)
+        m_x = XWindowPixels::open(*this);
+    if (!m_x)
+        m_store.emplace(this);
+}
 
 void PictureWindow::paint_all()
 {
+    choose_painting();
     QRect const all(QPoint(), size());
+    if (m_x) {
+        // In strips of whole rows, as many as a put carries.
+        int const rows = std::max(1, std::min(m_x->rows_per_put(all.width()), max_put_pixels / all.width()));
+        m_rects.clear();
+        for (int top = 0; top < all.height(); top += rows)
+            m_rects.emplace_back(0, top, all.width(), std::min(rows, all.height() - top));
+        put_rects(m_rects);
+        return;
+    }
     begin_paint(all);
     if (m_image)
         m_image->fill(Qt::black);
@@ -80,14 +117,48 @@ void PictureWindow::paint_all()
     end_paint(all);
 }
 
+void PictureWindow::put_rects(std::vector<QRect> const& rects)
+{
+    // A window shown on a screen of other device pixels goes back to Qt.
+    if (devicePixelRatio() != 1.0) {
+        m_x.reset();
+        m_store.emplace(this);
+        paint_all();
+        return;
+    }
+    int const k = scale();
+    QPoint const at = origin();
+    for (QRect const& rect : rects) {
+        int const width = rect.width();
+        int const rows = std::max(1, std::min(m_x->rows_per_put(width), max_put_pixels / width));
+        for (int top = rect.top(); top <= rect.bottom(); top += rows) {
+            QRect const part(rect.left(), top, width, std::min(rows, rect.bottom() + 1 - top));
+            m_put.resize(static_cast<std::size_t>(part.width()) * static_cast<std::size_t>(part.height()));
+            QRgb* out = m_put.data();
+            for (int y = part.top(); y <= part.bottom(); ++y, out += width) {
+                // A picture row's squares repeat down k window rows.
+                int const picture_y = y - at.y();
+                if (y > part.top() && picture_y > 0 && picture_y < m_picture.height * k && picture_y % k != 0)
+                    std::copy_n(out - width, width, out);
+                else
+                    window_row(y, part.left(), part.left() + width, k, at, out);
+            }
+            m_x->put(part, m_put.data());
+        }
+    }
+    m_x->flush();
+}
+
 void PictureWindow::begin_paint(QRegion const& region)
 {
-    if (m_store.size() != size())
-        m_store.resize(size());
-    m_store.beginPaint(region);
+    if (!m_store)
+        m_store.emplace(this);
+    if (m_store->size() != size())
+        m_store->resize(size());
+    m_store->beginPaint(region);
     // Straight into the backing store's pixels where it is a plain 32-bit
     // image; through a painter otherwise.
-    QPaintDevice* device = m_store.paintDevice();
+    QPaintDevice* device = m_store->paintDevice();
     auto* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
     if (image && image->depth() == 32 && image->devicePixelRatio() == 1.0) {
         m_image = image;
@@ -103,8 +174,8 @@ void PictureWindow::end_paint(QRegion const& region)
     m_image = nullptr;
     m_bits = nullptr;
     m_painter.reset();
-    m_store.endPaint();
-    m_store.flush(region);
+    m_store->endPaint();
+    m_store->flush(region);
 }
 
 namespace {
@@ -158,6 +229,34 @@ void PictureWindow::paint_span(int y, int left, int right, int k, QPoint at)
     auto const width = out - first;
     for (int i = 1; i < height; ++i)
         std::copy_n(first, width, first + static_cast<qsizetype>(i) * m_stride);
+}
+
+void PictureWindow::window_row(int y, int left, int right, int k, QPoint at, QRgb* out) const
+{
+    QRgb const black = 0xFF000000u;
+    int const picture_y = y - at.y();
+    if (!m_surface || picture_y < 0 || picture_y >= m_picture.height * k) {
+        std::fill_n(out, right - left, black);
+        return;
+    }
+    std::uint8_t const* row = m_surface->row(picture_y / k);
+    int const picture_left = at.x();
+    int const picture_right = at.x() + m_picture.width * k;
+    int x = left;
+    for (int const end = std::min(right, picture_left); x < end; ++x)
+        *out++ = black;
+    if (int const end = std::min(right, picture_right); x < end) {
+        int px = (x - picture_left) / k;
+        // The first square may be cut by the left edge.
+        int n = std::min(k - (x - picture_left) % k, end - x);
+        while (x < end) {
+            out = std::fill_n(out, n, pixel_colours[row[px++] & 0x0F]);
+            x += n;
+            n = std::min(k, end - x);
+        }
+    }
+    for (; x < right; ++x)
+        *out++ = black;
 }
 
 QRegion region_of(std::vector<QRect> const& rects, std::vector<QRect>& room)

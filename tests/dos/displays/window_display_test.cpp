@@ -20,7 +20,15 @@
 using namespace graphics;
 using namespace graphics::displays;
 
+// The platform the windows are shown on: offscreen, or xcb in the build of
+// these tests that runs on an X server of its own.
+#ifndef CLOCK_WINDOW_TEST_PLATFORM
+#define CLOCK_WINDOW_TEST_PLATFORM "offscreen"
+#endif
+
 namespace {
+
+char const* const platform = CLOCK_WINDOW_TEST_PLATFORM;
 
 // Runs the event loop for a while, so that posted repaints happen.
 void let_qt_run(int milliseconds = 100)
@@ -34,7 +42,7 @@ class WindowDisplayTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = WindowDisplay::open(640, 480, "offscreen");
+        auto opened = WindowDisplay::open(640, 480, platform);
         ASSERT_TRUE(opened.value) << opened.problem;
         display = std::move(opened.value);
         ASSERT_EQ(QGuiApplication::topLevelWindows().size(), 1);
@@ -175,7 +183,7 @@ TEST(WindowDisplayName, TheNameGivenTitlesTheWindowElseTheProcessName)
     };
     for (auto const& [name, title] :
         { Case { "picture", "picture" }, Case { "", QString(program_invocation_short_name) } }) {
-        auto opened = WindowDisplay::open(640, 480, "offscreen", name);
+        auto opened = WindowDisplay::open(640, 480, platform, name);
         ASSERT_TRUE(opened.value) << opened.problem;
         ASSERT_EQ(QGuiApplication::topLevelWindows().size(), 1);
         EXPECT_EQ(QGuiApplication::topLevelWindows().front()->title(), title) << name;
