@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 
 // One tick's drawing as the program does it: the new second hand, the old
 // one in black, the minute and hour hands; a minute step's extra erase and
-// dial circle every 60 ticks.
+// dial circle every 60 ticks. Each tick is presented (to a display that
+// keeps nothing), so the damage recorded starts afresh as in the program.
 void tick_drawing(benchmark::State& state)
 {
     console::FakeClock clock({ 10, 9, 35, 0 });
@@ -58,6 +59,7 @@ void tick_drawing(benchmark::State& state)
             s = 0;
         }
         benchmark::DoNotOptimize(graphics::active_surface()->data());
+        graphics::present_changes();
     }
     graphics::closegraph();
     graphics::use_display_opener({});

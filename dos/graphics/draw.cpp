@@ -11,18 +11,28 @@ void draw_line(Surface& surface, int x1, int y1, int x2, int y2, std::uint8_t co
     int const step_x = x1 < x2 ? 1 : -1;
     int const step_y = y1 < y2 ? 1 : -1;
     int error = dx + dy;
+    // The pixels of one row go in at once: their damage is one span.
+    int row_start = x1;
+    auto end_row
+        = [&] { surface.set_span(y1, std::min(row_start, x1), std::max(row_start, x1) + 1, colour); };
     for (;;) {
-        surface.set(x1, y1, colour);
-        if (x1 == x2 && y1 == y2)
+        if (x1 == x2 && y1 == y2) {
+            end_row();
             return;
+        }
         int const twice = 2 * error;
-        if (twice >= dy) {
+        bool const across = twice >= dy;
+        bool const down = twice <= dx;
+        if (down)
+            end_row();
+        if (across) {
             error += dy;
             x1 += step_x;
         }
-        if (twice <= dx) {
+        if (down) {
             error += dx;
             y1 += step_y;
+            row_start = x1;
         }
     }
 }

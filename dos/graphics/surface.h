@@ -227,6 +227,33 @@ public:
         m_damage.add(y, x);
     }
 
+    // The pixels [left, right) of row y, as set() each would, with the
+    // damage recorded once for each stretch of changes.
+    void set_span(int y, int left, int right, std::uint8_t colour)
+    {
+        if (y < 0 || y >= m_height)
+            return;
+        left = std::max(0, left);
+        right = std::min(m_width, right);
+        colour &= 0x0F;
+        std::uint8_t* const row = m_pixels.data() + index(0, y);
+        Span changed { 0, 0 };
+        for (int x = left; x < right; ++x) {
+            if (row[x] == colour)
+                continue;
+            row[x] = colour;
+            // Changes further apart than the damage joins stay apart.
+            if (changed.empty() || x - changed.right > Damage::pixel_gap) {
+                if (!changed.empty())
+                    m_damage.add(y, changed.left, changed.right);
+                changed.left = x;
+            }
+            changed.right = x + 1;
+        }
+        if (!changed.empty())
+            m_damage.add(y, changed.left, changed.right);
+    }
+
     std::uint8_t const* data() const { return m_pixels.data(); }
     std::uint8_t const* row(int y) const { return m_pixels.data() + index(0, y); }
 

@@ -1,5 +1,7 @@
 #include "damage.h"
 
+#include "graphics/draw.h"
+
 #include <gtest/gtest.h>
 
 using namespace graphics;
@@ -87,6 +89,46 @@ TEST(Damage, SpansHoldTheChangedPixelsOfARow)
         EXPECT_TRUE(damage.spans(0).empty());
         EXPECT_EQ(damage.top(), 1);
         EXPECT_EQ(damage.bottom(), 2);
+    }
+}
+
+// A line records its damage a row at a time; the spans are those its
+// changed pixels set one by one give, over pixels already in its colour too.
+TEST(Damage, ALineRecordsWhatItsPixelsOneByOneWould)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    for (auto const& [x1, y1, x2, y2] : {
+             Case { 0, 10, 63, 10 }, // along the row that is partly that colour already
+             Case { 63, 10, 0, 10 }, Case { 2, 3, 60, 20 }, // shallow, every direction
+             Case { 60, 20, 2, 3 }, Case { 60, 3, 2, 20 }, Case { 5, 2, 20, 45 }, // steep
+             Case { 20, 45, 5, 2 }, Case { 0, 0, 47, 47 }, // diagonal
+             Case { -20, -5, 80, 50 }, // running off the picture
+             Case { 30, 30, 30, 30 }, // one pixel
+         }) {
+        Surface before(64, 48);
+        for (int x = 20; x < 40; ++x)
+            before.set(x, 10, 9);
+        for (int i = 0; i < 48; i += 3)
+            before.set(i, i / 2, 9);
+        before.clear_damage();
+        Surface drawn = before;
+        draw_line(drawn, x1, y1, x2, y2, 9);
+        Surface one_by_one = before;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (drawn.at(x, y) != before.at(x, y))
+                    one_by_one.set(x, y, drawn.at(x, y));
+        auto spans = [](Damage const& damage, int y) {
+            std::vector<Span> row(damage.spans(y).begin(), damage.spans(y).end());
+            std::sort(row.begin(), row.end(), [](Span a, Span b) { return a.left < b.left; });
+            return row;
+        };
+        for (int y = 0; y < 48; ++y)
+            EXPECT_EQ(spans(drawn.damage(), y), spans(one_by_one.damage(), y))
+                << x1 << "," << y1 << " to " << x2 << "," << y2 << ": row " << y;
+        EXPECT_FALSE(drawn.damage().empty());
     }
 }
 
