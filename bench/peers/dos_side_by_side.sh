@@ -14,31 +14,50 @@
 # process is taken over SECONDS (its CPU clock, all threads); that is done
 # RUNS times, everything started afresh each time. Printed per program and
 # place: the median CPU per tick in ms with the least and the most, and the
-# ratios of the medians, ours over the peer's.
+# ratios of the medians, ours over the peer's. For the window, the times the
+# program (all its threads) and the X server went to sleep and woke, a tick.
+#
+# --places runs only the places named (comma-separated, from the list
+# above). --baseline runs a second build of the DOS clock (another build
+# folder's dos/clock, or the program itself) in each place beside the first,
+# started at the same moment: its figures and ours over its are printed too.
 #
 #   bench/peers/dos_side_by_side.sh [--seconds N] [--runs N] [--build DIR]
+#       [--places tmux-80x24,tmux-160x50,xterm-sixel,kitty,window] [--baseline DIR|PROGRAM]
 set -euo pipefail
 
 seconds=60
 runs=3
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../../build
+all_places=(tmux-80x24 tmux-160x50 xterm-sixel kitty window)
+places=("${all_places[@]}")
+baseline=
 while [[ $# -gt 0 ]]; do
     case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h | --help) sed -n '2,20p' "$0"; exit 0 ;;
+    --places) IFS=, read -r -a places <<<"$2"; shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
+    -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
     *) echo "dos_side_by_side.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
 for value in "$seconds" "$runs"; do
     [[ $value =~ ^[1-9][0-9]*$ ]] || { echo "dos_side_by_side.sh: want a whole number above 0, not '$value'" >&2; exit 2; }
 done
+for place in "${places[@]}"; do
+    [[ " ${all_places[*]} " == *" $place "* ]] || { echo "dos_side_by_side.sh: no place '$place' (${all_places[*]})" >&2; exit 2; }
+done
 build=$(cd "$build" && pwd)
 dos_clock=$build/dos/clock
 usage=$build/bench/peers/peer-usage
-for program in "$dos_clock" "$usage"; do
+if [[ -n $baseline ]]; then
+    [[ -d $baseline ]] && baseline=$baseline/dos/clock
+    baseline=$(realpath "$baseline")
+fi
+for program in "$dos_clock" "$usage" ${baseline:+"$baseline"}; do
     [[ -x $program ]] || { echo "dos_side_by_side.sh: $program is missing (build the tree)" >&2; exit 2; }
 done
 for tool in Xvfb xterm kitty xclock tty-clock tmux setpriv pgrep ps; do
@@ -139,32 +158,64 @@ in_kitty()
 }
 
 declare -A samples
-places=(tmux-80x24 tmux-160x50 xterm-sixel kitty window)
+wanted() { [[ " ${places[*]} " == *" $1 "* ]]; }
 one_run()
 {
     local -A program_of extra_of
-    local pid terminal server display name
-    in_tmux ours80 80 24 env CLOCK_DISPLAY=terminal "$dos_clock"; program_of[ours:tmux-80x24]=$pid
-    in_tmux peer80 80 24 tty-clock -s; program_of[peer:tmux-80x24]=$pid
-    in_tmux ours160 160 50 env CLOCK_DISPLAY=terminal "$dos_clock"; program_of[ours:tmux-160x50]=$pid
-    in_tmux peer160 160 50 tty-clock -s; program_of[peer:tmux-160x50]=$pid
-    in_xterm env CLOCK_DISPLAY=terminal "$dos_clock"; program_of[ours:xterm-sixel]=$pid; extra_of[ours:xterm-sixel]=$terminal
-    in_xterm tty-clock -s; program_of[peer:xterm-sixel]=$pid; extra_of[peer:xterm-sixel]=$terminal
-    in_kitty env CLOCK_DISPLAY=terminal "$dos_clock"; program_of[ours:kitty]=$pid; extra_of[ours:kitty]=$terminal
-    in_kitty tty-clock -s; program_of[peer:kitty]=$pid; extra_of[peer:kitty]=$terminal
-    new_display
-    DISPLAY=$display CLOCK_DISPLAY=window "${sandbox[@]}" "$dos_clock" </dev/null >/dev/null 2>&1 &
-    program_of[ours:window]=$!; extra_of[ours:window]=$server; started+=("$!")
-    new_display
-    DISPLAY=$display xclock -update 1 >/dev/null 2>&1 &
-    program_of[peer:window]=$!; extra_of[peer:window]=$server; started+=("$!")
+    local pid terminal server display name who clock
+    local -A clock_of=([ours]=$dos_clock)
+    [[ -n $baseline ]] && clock_of[base]=$baseline
+    for who in "${!clock_of[@]}"; do
+        clock=${clock_of[$who]}
+        if wanted tmux-80x24; then
+            in_tmux "${who}80" 80 24 env CLOCK_DISPLAY=terminal "$clock"; program_of[$who:tmux-80x24]=$pid
+        fi
+        if wanted tmux-160x50; then
+            in_tmux "${who}160" 160 50 env CLOCK_DISPLAY=terminal "$clock"; program_of[$who:tmux-160x50]=$pid
+        fi
+        if wanted xterm-sixel; then
+            in_xterm env CLOCK_DISPLAY=terminal "$clock"; program_of[$who:xterm-sixel]=$pid; extra_of[$who:xterm-sixel]=$terminal
+        fi
+        if wanted kitty; then
+            in_kitty env CLOCK_DISPLAY=terminal "$clock"; program_of[$who:kitty]=$pid; extra_of[$who:kitty]=$terminal
+        fi
+        if wanted window; then
+            new_display
+            DISPLAY=$display CLOCK_DISPLAY=window "${sandbox[@]}" "$clock" </dev/null >/dev/null 2>&1 &
+            program_of[$who:window]=$!; extra_of[$who:window]=$server; started+=("$!")
+        fi
+    done
+    if wanted tmux-80x24; then in_tmux peer80 80 24 tty-clock -s; program_of[peer:tmux-80x24]=$pid; fi
+    if wanted tmux-160x50; then in_tmux peer160 160 50 tty-clock -s; program_of[peer:tmux-160x50]=$pid; fi
+    if wanted xterm-sixel; then
+        in_xterm tty-clock -s; program_of[peer:xterm-sixel]=$pid; extra_of[peer:xterm-sixel]=$terminal
+    fi
+    if wanted kitty; then in_kitty tty-clock -s; program_of[peer:kitty]=$pid; extra_of[peer:kitty]=$terminal; fi
+    if wanted window; then
+        new_display
+        DISPLAY=$display xclock -update 1 >/dev/null 2>&1 &
+        program_of[peer:window]=$!; extra_of[peer:window]=$server; started+=("$!")
+    fi
     sleep 5
 
     local pids=() key
     for key in "${!program_of[@]}"; do pids+=("${program_of[$key]}"); done
     for key in "${!extra_of[@]}"; do pids+=("${extra_of[$key]}"); done
+    # The voluntary context switches of all a process's threads.
+    switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+    local -A switches_before
+    for key in "${!program_of[@]}"; do
+        [[ $key == *:window ]] || continue
+        switches_before[$key]="$(switches "${program_of[$key]}") $(switches "${extra_of[$key]}")"
+    done
     local report
     report=$("$usage" "$seconds" "${pids[@]}")
+    for key in "${!switches_before[@]}"; do
+        local program_before server_before
+        read -r program_before server_before <<<"${switches_before[$key]}"
+        samples[$key:wakes]+="$(awk -v a="$program_before" -v b="$(switches "${program_of[$key]}")" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s }') "
+        samples[$key:server_wakes]+="$(awk -v a="$server_before" -v b="$(switches "${extra_of[$key]}")" -v s="$seconds" 'BEGIN { printf "%.2f", (b - a) / s }') "
+    done
     [[ -n ${PEERS_DEBUG:-} ]] && echo "$report" >&2
     cpu_of() { sed -n "s/^pid=$1 cpu_ns=\\([0-9]*\\).*/\\1/p" <<<"$report"; }
     for key in "${!program_of[@]}"; do
@@ -194,10 +245,15 @@ done
 
 # A figure missing (a program that did not run) prints nothing and ends the script.
 stats() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; printf "%.3f %.3f %.3f\n", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
-printf '%-12s %-24s %22s %22s %7s\n' place measure "clock ms/tick (min-max)" "peer ms/tick (min-max)" ratio
+header=(place measure "clock ms/tick (min-max)" "peer ms/tick (min-max)" ratio)
+[[ -n $baseline ]] && header+=("before ms/tick (min-max)" "clock/before")
+printf '%-12s %-24s %22s %22s %7s' "${header[@]:0:5}"
+[[ -n $baseline ]] && printf ' %24s %12s' "${header[@]:5}"
+echo
 for place in "${places[@]}"; do
-    for measure in program extra both; do
+    for measure in program extra both wakes server_wakes; do
         [[ $measure != program && $place == tmux-* ]] && continue
+        [[ $measure == *wakes && $place != window ]] && continue
         case $measure-$place in
         program-*) label="program" ;;
         extra-xterm-sixel) label="xterm" ;;
@@ -206,12 +262,21 @@ for place in "${places[@]}"; do
         extra-window) label="X server" ;;
         both-xterm-sixel) label="program + xterm" ;;
         both-window) label="program + X server" ;;
+        wakes-window) label="program wake-ups" ;;
+        server_wakes-window) label="X server wake-ups" ;;
         esac
         read -r ours_median ours_min ours_max < <(stats <<<"${samples[ours:$place:$measure]}")
         read -r peer_median peer_min peer_max < <(stats <<<"${samples[peer:$place:$measure]}")
         ratio=$(awk -v a="$ours_median" -v b="$peer_median" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-        printf '%-12s %-24s %8s (%s-%s) %8s (%s-%s) %7s\n' "$place" "$label" "$ours_median" "$ours_min" "$ours_max" \
+        printf '%-12s %-24s %8s (%s-%s) %8s (%s-%s) %7s' "$place" "$label" "$ours_median" "$ours_min" "$ours_max" \
             "$peer_median" "$peer_min" "$peer_max" "$ratio"
+        if [[ -n $baseline ]]; then
+            read -r base_median base_min base_max < <(stats <<<"${samples[base:$place:$measure]}")
+            ratio=$(awk -v a="$ours_median" -v b="$base_median" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+            printf ' %10s (%s-%s) %12s' "$base_median" "$base_min" "$base_max" "$ratio"
+        fi
+        echo
     done
 done
+[[ -n $baseline ]] && echo "(before: $baseline)"
 echo "($runs runs of $seconds s from $began UTC)"
