@@ -136,16 +136,15 @@ namespace {
     }
 
     QString formatTokens(
-        const QDate& date, const QTime& time, const QString& pattern, const LocaleTexts& texts)
+        const QDate& date, const QTime& time, const std::vector<Token>& tokens, const LocaleTexts& texts)
     {
-        const std::vector<Token> tokens = tokenise(pattern);
         bool twelveHour = false;
         for (const Token& token : tokens)
             twelveHour = twelveHour || token.kind == Kind::LocaleAmPm || token.kind == Kind::LiteralAmPm;
 
         const bool morning = time.hour() < 12;
         QString out;
-        out.reserve(pattern.size() + 16);
+        out.reserve(static_cast<qsizetype>(tokens.size()) * 2 + 16);
         for (const Token& token : tokens) {
             switch (token.kind) {
             case Kind::Literal:
@@ -202,8 +201,8 @@ namespace {
     QString longTime(const QTime& time, const LocaleTexts& texts)
     {
         const bool hasDesignators = !texts.amDesignator.isEmpty() || !texts.pmDesignator.isEmpty();
-        return formatTokens(
-            {}, time, hasDesignators ? QStringLiteral("h:nn:ss AMPM") : QStringLiteral("hh:nn:ss"), texts);
+        return formatTokens({}, time,
+            tokenise(hasDesignators ? QStringLiteral("h:nn:ss AMPM") : QStringLiteral("hh:nn:ss")), texts);
     }
 
     std::optional<QString> namedFormat(
@@ -219,7 +218,7 @@ namespace {
         if (is(QLatin1StringView("long time")))
             return longTime(time, texts);
         if (is(QLatin1StringView("short time")))
-            return formatTokens(date, time, QStringLiteral("hh:nn"), texts);
+            return formatTokens(date, time, tokenise(QStringLiteral("hh:nn")), texts);
         if (is(QLatin1StringView("general date"))) {
             if (time == QTime(0, 0))
                 return ShortDate(date, texts);
@@ -233,8 +232,11 @@ namespace {
     {
         if (auto named = namedFormat(date, time, pattern, texts))
             return *named;
-        return formatTokens(date, time, pattern, texts);
+        return formatTokens(date, time, tokenise(pattern), texts);
     }
+
+    // A time alone stands on the runtime's day zero, 30 December 1899.
+    QDate dayZero() { return QDate(1899, 12, 30); }
 
 }
 
@@ -245,13 +247,56 @@ QString Format(const QDateTime& moment, const QString& pattern, const LocaleText
 
 QString Format(const QTime& time, const QString& pattern, const LocaleTexts& texts)
 {
-    // A time alone stands on the runtime's day zero, 30 December 1899.
-    return formatMoment(QDate(1899, 12, 30), time, pattern, texts);
+    return formatMoment(dayZero(), time, pattern, texts);
 }
 
 QString Format(const QDate& date, const QString& pattern, const LocaleTexts& texts)
 {
     return formatMoment(date, QTime(0, 0), pattern, texts);
+}
+
+struct FormatCache::Pattern {
+    QString text;
+    bool named = false; // formatted afresh each time
+    std::vector<Token> tokens;
+};
+
+FormatCache::FormatCache() = default;
+FormatCache::~FormatCache() = default;
+
+const FormatCache::Pattern& FormatCache::read(const QString& pattern)
+{
+    for (const Pattern& kept : m_patterns) {
+        if (kept.text == pattern)
+            return kept;
+    }
+    Pattern read { pattern, namedFormat(dayZero(), QTime(0, 0), pattern, LocaleTexts {}).has_value(), {} };
+    if (!read.named)
+        read.tokens = tokenise(pattern);
+    if (m_patterns.size() < kept) {
+        m_patterns.push_back(std::move(read));
+        return m_patterns.back();
+    }
+    Pattern& replaced = m_patterns[m_next];
+    m_next = (m_next + 1) % kept;
+    replaced = std::move(read);
+    return replaced;
+}
+
+QString FormatCache::format(const QDateTime& moment, const QString& pattern, const LocaleTexts& texts)
+{
+    const Pattern& read = this->read(pattern);
+    if (read.named)
+        return formatMoment(moment.date(), moment.time(), pattern, texts);
+    return formatTokens(moment.date(), moment.time(), read.tokens, texts);
+}
+
+QString FormatCache::format(const QTime& time, const QString& pattern, const LocaleTexts& texts)
+{
+    const Pattern& read = this->read(pattern);
+    if (read.named)
+        return formatMoment(dayZero(), time, pattern, texts);
+    return formatTokens(dayZero(), time, read.tokens, texts);
 }
 
 QString ShortDate(const QDate& date, const LocaleTexts& texts)

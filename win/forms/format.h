@@ -6,7 +6,9 @@
 #include <QString>
 #include <QTime>
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace forms {
 
@@ -32,6 +34,28 @@ struct LocaleTexts {
 QString Format(const QDateTime& moment, const QString& pattern, const LocaleTexts& texts);
 QString Format(const QTime& time, const QString& pattern, const LocaleTexts& texts);
 QString Format(const QDate& date, const QString& pattern, const LocaleTexts& texts);
+
+// Format with the last few patterns kept read: a pattern is read once, not on
+// every call (the same few patterns format a clock's every tick). The results
+// are Format's.
+class FormatCache {
+public:
+    FormatCache();
+    ~FormatCache();
+    FormatCache(const FormatCache&) = delete;
+    FormatCache& operator=(const FormatCache&) = delete;
+
+    QString format(const QDateTime& moment, const QString& pattern, const LocaleTexts& texts);
+    QString format(const QTime& time, const QString& pattern, const LocaleTexts& texts);
+
+private:
+    struct Pattern;
+    static constexpr std::size_t kept = 4;
+    const Pattern& read(const QString& pattern);
+
+    std::vector<Pattern> m_patterns;
+    std::size_t m_next = 0; // the one replaced next once all are taken
+};
 
 // The date in the locale's short date form.
 QString ShortDate(const QDate& date, const LocaleTexts& texts);

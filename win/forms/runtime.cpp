@@ -84,12 +84,12 @@ void Runtime::SetTime(const QDateTime& shownFrom, const QString& text, ClockSett
 
 QString Runtime::Format(const QDateTime& moment, const QString& pattern) const
 {
-    return forms::Format(moment, pattern, m_localeTexts);
+    return m_formats.format(moment, pattern, m_localeTexts);
 }
 
 QString Runtime::Format(const QTime& time, const QString& pattern) const
 {
-    return forms::Format(time, pattern, m_localeTexts);
+    return m_formats.format(time, pattern, m_localeTexts);
 }
 
 QString Runtime::ShortDate(const QDate& date) const { return forms::ShortDate(date, m_localeTexts); }

@@ -140,6 +140,7 @@ private:
     Clock& m_clock;
     ClockSetter& m_setter;
     LocaleTexts m_localeTexts;
+    mutable FormatCache m_formats;
     BeepHook m_beepHook;
     QStringList m_beepSounds { QStringLiteral("bell") };
     SoundHook m_soundHook;

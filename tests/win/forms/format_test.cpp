@@ -66,6 +66,34 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FormatTime,
         FormatCase { "C", QTime(19, 5, 9), "h a/p", "7 p" },
         FormatCase { "C", QTime(19, 5, 9), "\"at\" h\\h", "at 19h" }));
 
+// One cache over more patterns than it keeps, each asked again after others
+// have pushed it out, named formats among them: every text is Format's.
+TEST(FormatCache, GivesFormatsTextsWhicheverPatternsItKeeps)
+{
+    const char* patterns[] = { "hh:mm:ss AMPM", "AMPM", "h:m:s", "Long Time", "hh:nn", "h AM/PM",
+        " short date ", "\"at\" h\\h", "General Date", "dd/mm/yyyy", "d mmm yy" };
+    const QDateTime moments[] = { QDateTime(QDate(2026, 3, 1), QTime(19, 5, 9)),
+        QDateTime(QDate(2026, 12, 31), QTime(0, 0, 0)), QDateTime(QDate(2027, 1, 2), QTime(12, 30, 7)) };
+    for (const LocaleTexts& locale : { texts("C"), texts("en_GB"), withoutDesignators() }) {
+        forms::FormatCache cache;
+        for (int round = 0; round < 2; ++round) {
+            for (const char* pattern : patterns) {
+                const QString text = QString::fromLatin1(pattern);
+                for (const QDateTime& moment : moments) {
+                    EXPECT_EQ(cache.format(moment, text, locale), forms::Format(moment, text, locale))
+                        << pattern;
+                    EXPECT_EQ(
+                        cache.format(moment.time(), text, locale), forms::Format(moment.time(), text, locale))
+                        << pattern;
+                }
+                // The readout's two patterns alternate on every tick.
+                EXPECT_EQ(cache.format(moments[0], QStringLiteral("AMPM"), locale),
+                    forms::Format(moments[0], QStringLiteral("AMPM"), locale));
+            }
+        }
+    }
+}
+
 TEST(FormatDate, DateTokensAndTheShortDate)
 {
     const QDateTime moment(QDate(2026, 3, 1), QTime(19, 5, 9));
