@@ -18,6 +18,10 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // The time of day that timers align their ticks to, asked on every
+    // tick besides the program's own reading. It may come in the time zone
+    // as the last now() found it, which saves looking at the zone again.
+    virtual QTime timeOfDay() const { return now().time(); }
 };
 
 // How a request to set the clock ended. Refused: nothing was set, `reason`

@@ -75,7 +75,7 @@ void Timer::arm()
         m_armedDelay = -1;
         return;
     }
-    m_armedDelay = delayToNextTick(m_runtime.Time(), m_interval);
+    m_armedDelay = delayToNextTick(m_runtime.clock().timeOfDay(), m_interval);
     if (!m_runtime.timersManual())
         m_timer->start(m_armedDelay);
 }

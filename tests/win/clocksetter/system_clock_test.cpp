@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 // The wall-clock fields of a reading taken as if they were UTC, in ms.
@@ -49,6 +52,25 @@ TEST(SystemClock, FollowsAChangeOfTimeZoneWithoutARestart)
     EXPECT_TRUE(std::abs(stJohnsOffset + (3 * 60 + 30) * 60 * 1000) < slackMs
         || std::abs(stJohnsOffset + (2 * 60 + 30) * 60 * 1000) < slackMs)
         << stJohnsOffset;
+}
+
+// The timers' time of day is the reading's, in the zone the last reading
+// found: a zone changed since is taken up at the next reading.
+TEST(SystemClock, TimeOfDayIsInTheZoneOfTheLastReading)
+{
+    clocksetter_test::TimeZoneGuard zone("UTC");
+    forms::SystemClock clock;
+    const auto apart = [](QTime a, QTime b) {
+        const int ms = std::abs(a.msecsTo(b));
+        return std::min(ms, 24 * 3600 * 1000 - ms); // across midnight
+    };
+    constexpr int slackMs = 5000;
+    EXPECT_LT(apart(clock.now().time(), clock.timeOfDay()), slackMs);
+
+    setenv("TZ", "Asia/Kolkata", 1);
+    const QTime inKolkata = clock.now().time();
+    EXPECT_LT(apart(inKolkata, clock.timeOfDay()), slackMs);
+    EXPECT_GT(apart(inKolkata, QDateTime::currentDateTimeUtc().time()), 5 * 3600 * 1000 - slackMs);
 }
 
 }

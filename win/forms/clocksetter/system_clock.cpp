@@ -25,4 +25,16 @@ QDateTime SystemClock::now() const
     return QDateTime(date, time, Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
 }
 
+QTime SystemClock::timeOfDay() const
+{
+    timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // No tzset(): localtime_r keeps the zone the last reading loaded.
+    std::tm local {};
+    if (!localtime_r(&ts.tv_sec, &local))
+        return QTime::currentTime();
+    const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    return QTime(local.tm_hour, local.tm_min, second, static_cast<int>(ts.tv_nsec / 1'000'000));
+}
+
 }

@@ -15,6 +15,8 @@ namespace forms {
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    // The zone as now() last read it.
+    QTime timeOfDay() const override;
 };
 
 }
