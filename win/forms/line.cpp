@@ -136,7 +136,7 @@ bool Line::prepareWrite(const QImage& target, const QTransform& device, LineRead
         std::bit_cast<std::uint64_t>(device.dx()), std::bit_cast<std::uint64_t>(device.dy()) };
     auto found = m_runs.find(placed);
     if (found == m_runs.end()) {
-        if (!LineReader::fills(*this, device)) {
+        if (!LineReader::computes(*this, device, target.size())) {
             if (m_paintedOnce.size() >= kept)
                 m_paintedOnce.clear();
             if (m_paintedOnce.insert(placed).second)
@@ -145,7 +145,7 @@ bool Line::prepareWrite(const QImage& target, const QTransform& device, LineRead
         }
         if (m_runs.size() >= kept)
             m_runs.clear();
-        found = m_runs.emplace(placed, reader.read(*this, device)).first;
+        found = m_runs.emplace(placed, reader.read(*this, device, target.size())).first;
     }
     if (found->second.runs.empty())
         return false;

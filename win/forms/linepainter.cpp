@@ -80,14 +80,97 @@ QRectF boundsOf(const Line& line)
 LineReader::LineReader() = default;
 LineReader::~LineReader() = default;
 
-bool LineReader::fills(const Line& line, const QTransform& device)
+bool LineReader::computes(const Line& line, const QTransform& device, QSize target)
 {
-    return line.borderWidth() > 1 || device.isScaling();
+    if (line.borderWidth() > 1 || device.isScaling())
+        return true;
+    // Qt shortens a thin line to the image (and a pixel more) first, which
+    // can move its pixels: only one well inside is stepped along here.
+    const QLineF ends = device.map(line.pixelLine());
+    const QRectF inside = QRectF(QPointF(0, 0), QSizeF(target)).adjusted(2, 2, -2, -2);
+    return ends.p1() != ends.p2() && inside.contains(ends.p1()) && inside.contains(ends.p2());
 }
 
-LineRuns LineReader::read(const Line& line, const QTransform& device)
+LineRuns LineReader::read(const Line& line, const QTransform& device, QSize target)
 {
-    return fills(line, device) ? fill(line.outline(), device) : readDrawn(line, device);
+    if (!computes(line, device, target))
+        return readDrawn(line, device);
+    if (line.borderWidth() > 1 || device.isScaling())
+        return fill(line.outline(), device);
+    return thin(line.pixelLine(), device);
+}
+
+LineRuns LineReader::thin(QLineF line, const QTransform& device)
+{
+    LineRuns found;
+    // Qt draws a point where the ends are (nearly) one.
+    if (line.p1() == line.p2() || device.type() > QTransform::TxTranslate)
+        return found;
+    const QPointF from = device.map(line.p1());
+    const QPointF to = device.map(line.p2());
+    for (const QPointF& end : { from, to }) {
+        if (!(std::abs(end.x()) < 16000) || !(std::abs(end.y()) < 16000))
+            return found;
+    }
+    // Ends to 1/64 pixel, cut towards nought; steps in 1/65536.
+    const auto fixed = [](double at) { return static_cast<int>(at * 64.); };
+    const auto divide = [](int a, int b) {
+        return std::abs(a) > 0x7fff ? static_cast<int>(static_cast<std::int64_t>(a) * (1 << 16) / b)
+                                    : a * (1 << 16) / b;
+    };
+    int x1 = fixed(from.x()), y1 = fixed(from.y());
+    int x2 = fixed(to.x()), y2 = fixed(to.y());
+    const QPoint whole = wholeOffset(device);
+    // A pixel a step along the longer axis, taken at the middle of the step
+    // where the line climbs and at its start where it falls; the ends reach
+    // half a pixel further, for the round caps.
+    const auto add = [&found, whole](int x, int y) {
+        const auto row = static_cast<std::int16_t>(y - whole.y());
+        const auto column = static_cast<std::int16_t>(x - whole.x());
+        if (!found.runs.empty() && found.runs.back().y == row && found.runs.back().right == column)
+            ++found.runs.back().right;
+        else
+            found.runs.push_back({ row, column, static_cast<std::int16_t>(column + 1) });
+    };
+    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int step = divide(x2 - x1, y2 - y1);
+        int x = x1 * (1 << 10) - (step >> 1);
+        y1 -= 32;
+        y2 += 32;
+        int y = (y1 + 32) >> 6;
+        const int last = (y2 + 32) >> 6;
+        if (y == last)
+            return found;
+        x += ((y * (1 << 6)) + (step > 0 ? 32 : 0) - y1) * step >> 6;
+        for (; y < last; ++y, x += step)
+            add(x >> 16, y);
+        return found;
+    }
+    if (x1 == x2)
+        return found;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int step = divide(y2 - y1, x2 - x1);
+    int y = y1 * (1 << 10) - (step >> 1);
+    x1 -= 32;
+    x2 += 32;
+    int x = (x1 + 32) >> 6;
+    const int last = (x2 + 32) >> 6;
+    if (x == last)
+        return found;
+    y += ((x * (1 << 6)) + (step > 0 ? 32 : 0) - x1) * step >> 6;
+    for (; x < last; ++x, y += step)
+        add(x, y >> 16);
+    // Rising to the right: the rows were met from the bottom up.
+    if (step < 0)
+        std::reverse(found.runs.begin(), found.runs.end());
+    return found;
 }
 
 namespace {

@@ -41,11 +41,11 @@ struct LineRuns {
     };
     std::vector<Run> runs; // by row, then left to right
 };
-// A line stroked as a path is filled here by the steps Qt's aliased fill
-// takes, giving its very pixels without drawing; a thin one is read back from
-// Qt's drawing of it on a blank image, one kept between reads with a painter
-// open on it: a hand read back on every tick of its second round does not pay
-// for a new image and painter each time.
+// A line is laid here by the steps Qt takes, giving its very pixels without
+// drawing: stroked as a path, by those of Qt's aliased fill; thin, by those of
+// its thin lines. One that may meet the image's edge (where Qt shortens it
+// first) is read back from Qt's drawing of it on a blank image, one kept
+// between reads with a painter open on it.
 class LineReader {
 public:
     LineReader();
@@ -53,16 +53,22 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    LineRuns read(const Line& line, const QTransform& device);
-    // Whether read() fills the line itself: then reading costs less than Qt
-    // painting it, and a line is worth reading the first time it is seen.
-    static bool fills(const Line& line, const QTransform& device);
+    // The line's pixels as Qt paints it on an image of `target`'s size.
+    LineRuns read(const Line& line, const QTransform& device, QSize target);
+    // Whether read() finds the line's pixels without drawing: then reading
+    // costs less than Qt painting it, and a line is worth reading the first
+    // time it is seen. A thin line is, where it lies inside the image.
+    static bool computes(const Line& line, const QTransform& device, QSize target);
     // The pixels Qt's aliased fill of a path gives through a device
     // transform of scale and offset: its curves flattened as Qt flattens
     // them, its points rounded to 1/64 of a pixel, each pixel taken whose
     // centre lies inside. Empty where it lies too far out to be sure, or
     // is not one figure.
     LineRuns fill(const QPainterPath& path, const QTransform& device);
+    // The pixels of a line one device pixel wide with round ends, as Qt's
+    // thin line steps along it from pixel to pixel through an offset; empty
+    // for a line of no length, which Qt draws as a point.
+    static LineRuns thin(QLineF line, const QTransform& device);
 
 private:
     struct Point {

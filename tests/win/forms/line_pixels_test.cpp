@@ -151,11 +151,12 @@ TEST_F(LinePixels, EveryPlaceOfAHandMatchesQtsDrawingThinAndWideAtEveryRatio)
     }
 }
 
-TEST_F(LinePixels, AWideOrScaledLineFilledWithoutDrawingHasQtsPixels)
+TEST_F(LinePixels, ALineLaidWithoutDrawingHasQtsPixels)
 {
     // Lines of every slope and length, short to none, at ratios and offsets
-    // that put their ends at every 1/64 of a pixel: the fill's roundings are
-    // Qt's or some pixel on an edge shows it.
+    // that put their ends at every 1/64 of a pixel: the roundings are Qt's
+    // or some pixel on an edge shows it. Thin ones at ratio 1 are stepped
+    // along, the others filled.
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -163,42 +164,40 @@ TEST_F(LinePixels, AWideOrScaledLineFilledWithoutDrawingHasQtsPixels)
     };
     const Device devices[] = {
         { 1, { 0, 21 } },
+        { 1, { 0.375, 0.5 } },
         { 1.25, { 3, 17 } },
         { 1.5, { 1, 20 } },
         { 2, { 0, 21 } },
         { 1.75, { 0.5, 0.25 } },
     };
+    enum Kind { Any, Upright, Level, NearlyADot, NoLength, Diagonal, RisingDiagonal, Kinds };
     const QSize size(150, 150);
-    for (int i = 0; i < 1500; ++i) {
-        const Device& device = devices[i % std::size(devices)];
+    for (int i = 0; i < 3000; ++i) {
+        const Device& device = devices[static_cast<std::size_t>(next() * std::size(devices))];
         const int width = 1 + static_cast<int>(next() * 5);
         const float x1 = 0.3f + 2.5f * next();
         const float y1 = 0.3f + 2.5f * next();
         float x2 = 0.3f + 2.5f * next();
         float y2 = 0.3f + 2.5f * next();
-        switch (i % 5) {
-        case 0:
+        const auto kind = static_cast<Kind>(next() * static_cast<float>(Kinds));
+        if (kind == Upright || kind == NoLength)
             x2 = x1;
-            break; // upright
-        case 1:
+        if (kind == Level || kind == NoLength)
             y2 = y1;
-            break; // level
-        case 2:
+        if (kind == NearlyADot) {
             x2 = x1 + 0.01f * next();
             y2 = y1 + 0.01f * next();
-            break; // a dot, or next to one
-        case 3:
-            x2 = x1;
-            y2 = y1;
-            break; // no length
-        default:
-            break;
         }
+        if (kind == Diagonal || kind == RisingDiagonal)
+            y2 = y1 + (kind == Diagonal ? 1 : -1) * (x2 - x1);
         Line line(form, { .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .borderWidth = width });
         QTransform transform;
         const QImage qt = drawnByQt(line, device, size, transform);
-        if (!LineReader::fills(line, transform))
+        if (!LineReader::computes(line, transform, size)) {
+            // Only a thin line of no length, or at the image's edge.
+            EXPECT_TRUE(width == 1 && device.ratio == 1) << "case " << i;
             continue;
+        }
         // Written the first time it is seen: nothing of Qt's drawing is read.
         // A line of no length has no stroke: nothing to write, nor drawn.
         QImage ours(size, QImage::Format_RGB32);
@@ -206,7 +205,7 @@ TEST_F(LinePixels, AWideOrScaledLineFilledWithoutDrawingHasQtsPixels)
         if (line.prepareWrite(ours, transform, reader))
             line.writeInto(ours, transform, ours.rect());
         else
-            ASSERT_TRUE(x1 == x2 && y1 == y2) << "case " << i;
+            ASSERT_EQ(kind, NoLength) << "case " << i;
         ASSERT_EQ(plain(qt), ours) << "case " << i << ", width " << width << ", ratio " << device.ratio
                                    << ", (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
                                    << "): " << firstDifference(plain(qt), ours);
@@ -331,26 +330,41 @@ TEST_F(LinePixels, ALineIsClippedToThePixelsQtClipsARectangleTo)
     }
 }
 
-TEST_F(LinePixels, OnlyALineThatStaysIsWritten)
+TEST_F(LinePixels, AThinLineInsideTheImageIsWrittenAtOnce)
 {
     Line line(form, { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 3.0f });
     QImage image(200, 200, QImage::Format_RGB32);
     const QTransform device = QTransform::fromTranslate(0, 21);
+    for (int second = 0; second < 3; ++second) {
+        line.setX2(4.0f + static_cast<float>(second) / 10);
+        EXPECT_TRUE(line.prepareWrite(image, device, reader)) << second;
+    }
+}
+
+TEST_F(LinePixels, OnlyAThinLineAtTheImagesEdgeThatStaysIsWritten)
+{
+    // Qt shortens it to the image first: its pixels there are read back from
+    // Qt's drawing once it has stayed.
+    Line line(form, { .x1 = 1.0f, .y1 = 1.0f, .x2 = 4.0f, .y2 = 3.0f });
+    QImage image(200, 200, QImage::Format_RGB32);
+    const auto atTheEdge = [&line](double fraction) {
+        return QTransform::fromTranslate(fraction - line.pixelLine().x1(), 21);
+    };
     // A hand that moves on every tick: painted each time.
     for (int second = 0; second < 5; ++second) {
         line.setX2(4.0f + static_cast<float>(second) / 10);
-        EXPECT_FALSE(line.prepareWrite(image, device, reader)) << second;
+        EXPECT_FALSE(line.prepareWrite(image, atTheEdge(0), reader)) << second;
     }
     // One that stays: painted, then written.
-    EXPECT_TRUE(line.prepareWrite(image, device, reader));
-    EXPECT_TRUE(line.prepareWrite(image, device, reader));
+    EXPECT_TRUE(line.prepareWrite(image, atTheEdge(0), reader));
+    EXPECT_TRUE(line.prepareWrite(image, atTheEdge(0), reader));
     // One that comes round again: written the second time.
     line.setX2(4.0f);
-    EXPECT_TRUE(line.prepareWrite(image, device, reader));
+    EXPECT_TRUE(line.prepareWrite(image, atTheEdge(0), reader));
     // Elsewhere in the window by half a pixel: painted there first.
-    EXPECT_FALSE(line.prepareWrite(image, QTransform::fromTranslate(0.5, 21), reader));
+    EXPECT_FALSE(line.prepareWrite(image, atTheEdge(0.5), reader));
     line.setVisible(false);
-    EXPECT_FALSE(line.prepareWrite(image, device, reader));
+    EXPECT_FALSE(line.prepareWrite(image, atTheEdge(0), reader));
 }
 
 TEST_F(LinePixels, ImagesTheRunsCannotBeWrittenToAreLeftToThePainter)
