@@ -90,14 +90,24 @@ void Label::fitToCaption()
     if (!m_autoSize) {
         // The box keeps its size; where the designed face is missing, the
         // face and size that stand in for it are the ones the caption fits.
-        const QFont font
-            = resolved(captionFont(m_font, m_caption, pixelRect().size(), &container().surface()));
+        // Measuring faces loads them: a label that cannot be seen (in a
+        // hidden panel, in a window not shown yet) is measured when it is
+        // first laid out, and repainted whole, as a change of face would be.
+        m_faceRoom = pixelRect().size();
+        if (!container().surface().isVisible()) {
+            m_facePending = true;
+            container().damage(area());
+            return;
+        }
+        m_facePending = false;
+        const QFont font = resolved(captionFont(m_font, m_caption, m_faceRoom, &container().surface()));
         if (font != m_shownFont) {
             m_shownFont = font;
             relayOut();
         }
         return;
     }
+    m_facePending = false;
     layOut();
     TwipsRect place = placeTwips();
     place.width = pixelsToTwips(m_textSize.width());
@@ -105,9 +115,22 @@ void Label::fitToCaption()
     setPlaceTwips(place);
 }
 
+void Label::chooseFace() const
+{
+    if (!m_facePending)
+        return;
+    m_facePending = false;
+    const QFont font = resolved(captionFont(m_font, m_caption, m_faceRoom, &container().surface()));
+    if (font != m_shownFont) {
+        m_shownFont = font;
+        m_laidOut = false;
+    }
+}
+
 void Label::layOut() const
 {
     constexpr qreal unlimited = 1e6;
+    chooseFace();
     if (m_laidOut)
         return;
     m_laidOut = true;

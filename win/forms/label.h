@@ -47,7 +47,11 @@ public:
     void setAlignment(Alignment alignment);
     void setFont(const Font& font);
     // The font the caption is shown in.
-    const QFont& shownFont() const { return m_shownFont; }
+    const QFont& shownFont() const
+    {
+        chooseFace();
+        return m_shownFont;
+    }
     // Where the caption's glyphs reach, in the surface's pixels; what lies
     // outside the label's place is cut off.
     QRectF inkRect() const;
@@ -75,6 +79,8 @@ private:
     };
 
     void fitToCaption();
+    // Chooses the face a fit asked for while the label could not be seen.
+    void chooseFace() const;
     void layOut() const;
     void relayOut();
     qreal offsetOf(qreal naturalWidth) const;
@@ -86,7 +92,11 @@ private:
     bool m_autoSize = false;
     Alignment m_alignment = Alignment::Left;
     Font m_font;
-    QFont m_shownFont;
+    mutable QFont m_shownFont;
+    // A face to choose for a caption set where it cannot be seen, in the
+    // room the label had then: chosen when it is first laid out or asked for.
+    mutable bool m_facePending = false;
+    QSize m_faceRoom;
     bool m_transparent = false;
     BgrColor m_foreColor = colors::black;
     mutable QTextLayout m_layout;

@@ -2,6 +2,7 @@
 
 #include "forms/commandbutton.h"
 #include "forms/controlarray.h"
+#include "forms/font.h"
 #include "forms/form.h"
 #include "forms/frame.h"
 #include "forms/label.h"
@@ -10,6 +11,7 @@
 #include "forms/textbox.h"
 #include "forms/updown.h"
 
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -531,6 +533,32 @@ TEST_F(Controls, LabelPlacesInTheFormsScale)
             }
     ASSERT_LE(first, last);
     EXPECT_NEAR(first, shown.width() - 1 - last, 2);
+}
+
+// A label that cannot be seen chooses its stand-in face when it is first
+// laid out, yet takes the face and shows the pixels a label in sight takes
+// for the same steps: the face the caption fitted in the room it had then.
+TEST_F(Controls, ALabelOutOfSightTakesTheFaceOneInSightTakes)
+{
+    substituteFace({ QStringLiteral("Wide Display Face"), { "DejaVu Sans", "DejaVu Sans Condensed" } });
+    const LabelDesign design { .caption = QStringLiteral("Clock"),
+        .place = { 120, 240, 1200, 600 },
+        .font = { QStringLiteral("Wide Display Face"), 24 } };
+    Frame seen(form, { .caption = QStringLiteral("Seen"), .place = { 0, 0, 3375, 1500 } });
+    Frame hidden(
+        form, { .caption = QStringLiteral("Hidden"), .place = { 0, 1600, 3375, 1500 }, .visible = false });
+    show();
+    Label inSight(seen, design);
+    Label outOfSight(hidden, design);
+    for (Label* label : { &inSight, &outOfSight }) {
+        label->setCaption(QStringLiteral("Clock face"));
+        label->setWidth(3000);
+    }
+    EXPECT_EQ(outOfSight.shownFont(), inSight.shownFont());
+    EXPECT_LT(QFontInfo(inSight.shownFont()).pixelSize(), 32) << "the room made the caption no smaller";
+    hidden.setVisible(true);
+    EXPECT_EQ(hidden.surface().grab(outOfSight.pixelRect()).toImage(),
+        seen.surface().grab(inSight.pixelRect()).toImage());
 }
 
 TEST_F(Controls, AutoSizeLabelFollowsItsCaption)
