@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace graphics::displays {
@@ -119,6 +120,7 @@ std::string KittyImage::whole(Surface const& surface)
     m_shown = m_pixels;
     m_changes = Damage(size.height);
     m_colours = 0;
+    m_counts = {};
     return command("a=T,f=24,o=z,i=" + std::to_string(id) + ",s=" + std::to_string(size.width)
             + ",v=" + std::to_string(size.height) + ",c=" + std::to_string(m_box.columns)
             + ",r=" + std::to_string(m_box.rows) + ",C=1",
@@ -158,6 +160,7 @@ void KittyImage::take(Surface const& surface, PixelRect rect)
                 continue;
             shown[x] = colour | changed_mark;
             m_colours |= 1U << colour;
+            ++m_counts[colour];
             if (first < 0)
                 first = x;
             last = x;
@@ -167,54 +170,108 @@ void KittyImage::take(Surface const& surface, PixelRect rect)
     }
 }
 
-// The pixels marked changed as one edit over the rectangle that holds them
-// all (what lies between costs next to nothing), the marks cleared.
+// The pixels marked changed as edits, the marks cleared: one over the
+// rectangle that holds them all (what lies between costs next to nothing);
+// but where most of them take one colour (an outline drawn again in
+// another), those go as an edit of their own, one bit a pixel, compressed
+// harder, and the rest beside it in a rectangle of their own.
 std::string KittyImage::edits()
 {
     if (m_changes.bottom() <= m_changes.top())
         return {};
     Size const size = image_size();
-    int left = size.width, right = 0;
-    for (int y = m_changes.top(); y < m_changes.bottom(); ++y)
+    std::size_t total = 0;
+    int most = 0;
+    for (int c = 0; c < 16; ++c) {
+        total += m_counts[static_cast<std::size_t>(c)];
+        if (m_counts[static_cast<std::size_t>(c)] > m_counts[static_cast<std::size_t>(most)])
+            most = c;
+    }
+    std::size_t const most_count = m_counts[static_cast<std::size_t>(most)];
+    int const group = most_count >= kitty_group_pixels && 2 * most_count > total ? most : -1;
+
+    // The rectangles: of the group, and of the rest.
+    PixelRect bounds[2] = { { size.width, size.height, 0, 0 }, { size.width, size.height, 0, 0 } };
+    auto const grow = [](PixelRect& r, int x, int y) {
+        // left, top, right, bottom while gathering
+        r.left = std::min(r.left, x);
+        r.top = std::min(r.top, y);
+        r.width = std::max(r.width, x + 1);
+        r.height = std::max(r.height, y + 1);
+    };
+    for (int y = m_changes.top(); y < m_changes.bottom(); ++y) {
+        std::uint8_t const* shown
+            = m_shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
         for (Span const span : m_changes.spans(y)) {
-            left = std::min(left, span.left);
-            right = std::max(right, span.right);
+            if (group < 0) {
+                grow(bounds[1], span.left, y);
+                grow(bounds[1], span.right - 1, y);
+                continue;
+            }
+            for (int x = span.left; x < span.right; ++x)
+                if (shown[x] & changed_mark)
+                    grow(bounds[(shown[x] & 0x0F) == group ? 0 : 1], x, y);
         }
-    PixelRect const rect { left, m_changes.top(), right - left, m_changes.bottom() - m_changes.top() };
-    // Entry 0 is transparent: what did not change.
+    }
+    for (PixelRect& r : bounds) {
+        r.width -= r.left;
+        r.height -= r.top;
+    }
+
+    // Entry 0 is transparent: what did not change. The group's edit holds
+    // its one colour; the other the rest.
     std::array<Rgb, 17> palette {};
     std::array<std::uint8_t, 16> entry {};
     int colours = 1;
     for (int c = 0; c < 16; ++c)
-        if (m_colours & (1U << c)) {
+        if (c != group && (m_colours & (1U << c))) {
             entry[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(colours);
             palette[static_cast<std::size_t>(colours++)] = default_palette[static_cast<std::size_t>(c)];
         }
-    PalettePng png({ rect.width, rect.height }, colours);
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    std::optional<PalettePng> pngs[2];
+    if (group >= 0)
+        pngs[0].emplace(Size { bounds[0].width, bounds[0].height }, 2);
+    if (bounds[1].width > 0 && bounds[1].height > 0)
+        pngs[1].emplace(Size { bounds[1].width, bounds[1].height }, colours);
+    for (int y = m_changes.top(); y < m_changes.bottom(); ++y) {
         std::uint8_t* shown
             = m_shown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
         for (Span const span : m_changes.spans(y))
             for (int x = span.left; x < span.right; ++x)
                 if (shown[x] & changed_mark) {
                     shown[x] &= 0x0F;
-                    png.set(x - rect.left, y - rect.top, entry[shown[x]]);
+                    if (shown[x] == group)
+                        pngs[0]->set(x - bounds[0].left, y - bounds[0].top, 1);
+                    else
+                        pngs[1]->set(x - bounds[1].left, y - bounds[1].top, entry[shown[x]]);
                 }
     }
     m_changes.clear();
     m_colours = 0;
-    std::string const file = png.file(
-        std::span<Rgb const>(palette.data(), static_cast<std::size_t>(colours)), 1, kitty_edit_compression);
-    if (file.empty()) {
-        // The terminal keeps what it had: send it whole next time.
-        m_shown.clear();
-        return {};
+    m_counts = {};
+
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        if (!pngs[i])
+            continue;
+        std::array<Rgb, 2> const one { Rgb {},
+            default_palette[static_cast<std::size_t>(std::max(group, 0))] };
+        std::string const file = i == 0
+            ? pngs[i]->file(std::span<Rgb const>(one), 1, kitty_group_compression)
+            : pngs[i]->file(std::span<Rgb const>(palette.data(), static_cast<std::size_t>(colours)), 1,
+                kitty_edit_compression);
+        if (file.empty()) {
+            // The terminal keeps what it had: send it whole next time.
+            m_shown.clear();
+            return {};
+        }
+        // Frame 1 is the image itself; the edit is blended over it, so its
+        // transparent pixels leave the image as it was.
+        out += command("a=f,r=1,f=100,i=" + std::to_string(id) + ",x=" + std::to_string(bounds[i].left)
+                + ",y=" + std::to_string(bounds[i].top),
+            file);
     }
-    // Frame 1 is the image itself; the edit is blended over it, so its
-    // transparent pixels leave the image as it was.
-    return command("a=f,r=1,f=100,i=" + std::to_string(id) + ",x=" + std::to_string(rect.left)
-            + ",y=" + std::to_string(rect.top),
-        file);
+    return out;
 }
 
 std::string KittyImage::edit(Surface const& surface, PixelRect rect)

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ private:
     static constexpr std::uint8_t changed_mark = 0x80;
     Damage m_changes;
     unsigned m_colours = 0; // the new colours of the pixels changed, a bit each
+    std::array<std::size_t, 16> m_counts {}; // and how many took each
 };
 
 // The rectangles the damage reaches are made at the image's size apart
@@ -91,5 +93,14 @@ inline constexpr Compression kitty_compression { 1, Z_RLE };
 // lengths only 1370 B, 4.4 KB, 1.53 M; level 3 1308 B, 4.4 KB, 1.55 M;
 // level 5 1200 B, 4.1 KB, 2.13 M; level 9 1041 B, 3.3 KB, 10.8 M.
 inline constexpr Compression kitty_edit_compression { 1, Z_RLE };
+// Changed pixels of one colour go as an edit of their own where they are
+// most of a frame's changes and at least this many: an outline drawn again
+// in another colour, once in a while. Measured at 80 x 24 (the worst tick
+// over 90 real ticks, dos_terminal_bytes; instructions over the recorded
+// ticks, which hold two such outlines, dos_tick_instructions): in the one
+// edit of all changes 4.66 KB, 105 M; apart, level 1 with run lengths only
+// 4.60 KB, 107 M; level 6 4.19 KB, 116 M; level 9 3.89 KB, 206 M.
+inline constexpr std::size_t kitty_group_pixels = 512;
+inline constexpr Compression kitty_group_compression { 6, Z_DEFAULT_STRATEGY };
 
 }

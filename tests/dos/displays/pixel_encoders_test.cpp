@@ -320,6 +320,12 @@ TEST(KittyImage, AnEditSendsOnlyThePixelsThatChanged)
             EXPECT_EQ(painted.at(x, y), differs ? after.at(x, y) : 5) << x << "," << y;
         }
     EXPECT_GT(changed, 500);
+    // The circle, most of the change and of one colour, went apart at one
+    // bit a pixel; the hand beside it.
+    ASSERT_EQ(commands->size(), 2u);
+    std::string const& circle = (*commands)[0].data;
+    ASSERT_GT(circle.size(), 24u);
+    EXPECT_EQ(circle[24], 1) << "bits a pixel";
 }
 
 TEST(KittyImage, AfterNewGeometryTheImageIsSentWholeAgain)
