@@ -1,7 +1,5 @@
 #include "frmclock_design.h"
 
-#include <QFile>
-
 namespace frmclockdesign {
 
 using forms::Alignment;
@@ -66,13 +64,7 @@ namespace {
 
 }
 
-QIcon clockicon()
-{
-    QFile drawing(QStringLiteral(":/icons/clock-win.svg"));
-    if (!drawing.open(QIODevice::ReadOnly))
-        return {};
-    return forms::svgIcon(drawing.readAll());
-}
+QIcon clockicon() { return forms::pictureIcon(clockiconpictures()); }
 
 forms::FormDesign form()
 {

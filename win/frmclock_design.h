@@ -9,13 +9,19 @@
 #include "forms/forms.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 
 #include <vector>
 
+// The drawing installed as the launcher's icon, clock-win.svg, rendered when
+// the program is built at 16, 22, 24, 32, 48 and 64 pixels square.
+QList<QImage> clockiconpictures();
+
 namespace frmclockdesign {
 
-// The window's icon (also the About window's): the drawing installed as the
-// launcher's icon, clock-win.svg. Needs a running QGuiApplication.
+// The window's icon (also the About window's), from those pictures. Needs a
+// running QGuiApplication.
 QIcon clockicon();
 
 // The window, with the icon filled in.

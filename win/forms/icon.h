@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <QIcon>
+#include <QImage>
+#include <QList>
 
 namespace forms {
 
-// A window icon from an SVG drawing, drawn at the sizes title bars, task bars
-// and switchers ask for; null when the drawing cannot be read. Needs a
-// running QGuiApplication.
-QIcon svgIcon(const QByteArray& drawing);
+// A window icon from pictures drawn beforehand, one for each size title
+// bars, task bars and switchers ask for (the platform is given every size
+// when the window is made). Needs a running QGuiApplication.
+QIcon pictureIcon(const QList<QImage>& pictures);
 
 }

@@ -86,7 +86,7 @@ TEST_F(Startup, DesignatorsAndDateFromTheLocale)
 // The numeral ring: radius 3 about the centre, "12" on top, "3" at the right,
 // "6" at the bottom, "9" at the left.
 // The title bar's icon is the drawing installed for the launcher, pixel for
-// pixel at the sizes a title bar uses, in both windows.
+// pixel at the sizes title bars, task bars and switchers use, in both windows.
 TEST_F(Startup, TheWindowIconIsTheInstalledDrawing)
 {
     create(at(7, 30, 0));
@@ -94,7 +94,7 @@ TEST_F(Startup, TheWindowIconIsTheInstalledDrawing)
     ASSERT_TRUE(drawing.open(QIODevice::ReadOnly));
     const QByteArray svg = drawing.readAll();
     frmabout about(runtime);
-    for (const int size : { 16, 32, 48 }) {
+    for (const int size : { 16, 22, 24, 32, 48, 64 }) {
         const QImage expected = icon::render(svg, size).image;
         ASSERT_FALSE(expected.isNull());
         for (const QWidget* window : { &form().window(), &about.window() }) {
