@@ -9,6 +9,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,8 +96,12 @@ LineRuns LineReader::read(const Line& line, const QTransform& device, QSize targ
 {
     if (!computes(line, device, target))
         return readDrawn(line, device);
-    if (line.borderWidth() > 1 || device.isScaling())
-        return fill(line.outline(), device);
+    if (line.borderWidth() > 1 || device.isScaling()) {
+        std::array<QPainterPath::Element, 15> outline;
+        if (!roundStroke(line.pixelLine(), std::max(1, line.borderWidth()), outline))
+            return {};
+        return fill(outline, Qt::WindingFill, device);
+    }
     return thin(line.pixelLine(), device);
 }
 
@@ -145,6 +150,7 @@ LineRuns LineReader::thin(QLineF line, const QTransform& device)
         const int last = (y2 + 32) >> 6;
         if (y == last)
             return found;
+        found.runs.reserve(static_cast<std::size_t>(last - y));
         x += ((y * (1 << 6)) + (step > 0 ? 32 : 0) - y1) * step >> 6;
         for (; y < last; ++y, x += step)
             add(x >> 16, y);
@@ -164,6 +170,8 @@ LineRuns LineReader::thin(QLineF line, const QTransform& device)
     const int last = (x2 + 32) >> 6;
     if (x == last)
         return found;
+    // A run a row at the most.
+    found.runs.reserve(static_cast<std::size_t>(std::abs((y2 - y1) >> 6) + 2));
     y += ((x * (1 << 6)) + (step > 0 ? 32 : 0) - x1) * step >> 6;
     for (; x < last; ++x, y += step)
         add(x, y >> 16);
@@ -240,10 +248,75 @@ namespace {
 
 }
 
+namespace {
+
+    // The ends of a round cap at `focal`, after `previous` (the side just
+    // stroked, ending beside it) and before `next` (the side to come): two
+    // quarter circles of cubic curves, each number as Qt's stroker makes it,
+    // so that its flattening and rounding are Qt's too.
+    void roundCap(std::array<QPainterPath::Element, 15>& outline, int& at, QPointF focal,
+        const QLineF& previous, const QLineF& next, double offset)
+    {
+        constexpr double kappa = 0.5522847498; // Qt's handle length of a quarter circle
+        const auto curve = [&](QPointF c1, QPointF c2, QPointF end) {
+            outline[at++] = { c1.x(), c1.y(), QPainterPath::CurveToElement };
+            outline[at++] = { c2.x(), c2.y(), QPainterPath::CurveToDataElement };
+            outline[at++] = { end.x(), end.y(), QPainterPath::CurveToDataElement };
+        };
+        QLineF l1 = previous;
+        l1.translate(l1.dx(), l1.dy());
+        l1.setLength(kappa * offset);
+        QLineF l2(focal.x(), focal.y(), previous.x2(), previous.y2());
+        l2.translate(-l2.dy(), l2.dx());
+        l2.setLength(kappa * offset);
+        curve(l1.p2(), l2.p2(), l2.p1());
+        l2 = QLineF(l2.x1(), l2.y1(), l2.x1() - l2.dx(), l2.y1() - l2.dy());
+        l1.translate(next.x1() - l1.x1(), next.y1() - l1.y1());
+        curve(l2.p2(), l1.p2(), l1.p1());
+    }
+
+}
+
+bool LineReader::roundStroke(QLineF line, double width, std::array<QPainterPath::Element, 15>& outline)
+{
+    // A line of no length has no sides: Qt's stroke of it is empty.
+    if (line.p1() == line.p2())
+        return false;
+    const double offset = width / 2;
+    const auto side = [offset](QPointF from, QPointF to) {
+        QLineF side(from, to);
+        QLineF normal = side.normalVector();
+        normal.setLength(offset);
+        side.translate(normal.dx(), normal.dy());
+        return side;
+    };
+    // Along one side, round the far end, back along the other, round the
+    // near end; each cap starts from the two points last laid.
+    const QLineF forth = side(line.p1(), line.p2());
+    const QLineF back = side(line.p2(), line.p1());
+    int at = 0;
+    outline[at++] = { forth.x1(), forth.y1(), QPainterPath::MoveToElement };
+    outline[at++] = { forth.x2(), forth.y2(), QPainterPath::LineToElement };
+    roundCap(outline, at, line.p2(), forth, back, offset);
+    outline[at++] = { back.x2(), back.y2(), QPainterPath::LineToElement };
+    const QLineF returned(outline[at - 2].x, outline[at - 2].y, outline[at - 1].x, outline[at - 1].y);
+    roundCap(outline, at, line.p1(), returned, forth, offset);
+    return true;
+}
+
 LineRuns LineReader::fill(const QPainterPath& path, const QTransform& device)
 {
+    std::vector<QPainterPath::Element> elements(static_cast<std::size_t>(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i)
+        elements[static_cast<std::size_t>(i)] = path.elementAt(i);
+    return fill(elements, path.fillRule(), device);
+}
+
+LineRuns LineReader::fill(
+    std::span<const QPainterPath::Element> path, Qt::FillRule rule, const QTransform& device)
+{
     LineRuns found;
-    if (path.elementCount() < 2 || device.type() > QTransform::TxScale)
+    if (path.size() < 2 || device.type() > QTransform::TxScale)
         return found;
     // Curves are flattened before the transform, finer as it enlarges.
     const double scale = std::sqrt(std::abs(device.determinant()));
@@ -251,11 +324,11 @@ LineRuns LineReader::fill(const QPainterPath& path, const QTransform& device)
     m_flat.clear();
     m_edges.clear();
     QPointF start;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isCurveTo() && i + 2 < path.elementCount() && !m_flat.empty()) {
-            const QPainterPath::Element c2 = path.elementAt(i + 1);
-            const QPainterPath::Element end = path.elementAt(i + 2);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const QPainterPath::Element& e = path[i];
+        if (e.isCurveTo() && i + 2 < path.size() && !m_flat.empty()) {
+            const QPainterPath::Element& c2 = path[i + 1];
+            const QPainterPath::Element& end = path[i + 2];
             const QPointF from = m_flat.back();
             flatten({ from.x(), from.y(), e.x, e.y, c2.x, c2.y, end.x, end.y }, m_flat, threshold);
             i += 2;
@@ -320,7 +393,9 @@ LineRuns LineReader::fill(const QPainterPath& path, const QTransform& device)
     // Row by row, the edges that cross it sorted by where; a pixel is inside
     // where the windings to its left do not sum to nought (or, by the
     // odd-even rule, sum to an odd number).
-    const bool oddEven = path.fillRule() == Qt::OddEvenFill;
+    const bool oddEven = rule == Qt::OddEvenFill;
+    // A convex outline has a run a row.
+    found.runs.reserve(static_cast<std::size_t>(bottomRow - topRow + 1));
     m_crossings.resize(m_edges.size());
     m_active.clear();
     std::size_t next = 0;

@@ -5,7 +5,9 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QImage>
@@ -65,6 +67,11 @@ public:
     // centre lies inside. Empty where it lies too far out to be sure, or
     // is not one figure.
     LineRuns fill(const QPainterPath& path, const QTransform& device);
+    LineRuns fill(std::span<const QPainterPath::Element> path, Qt::FillRule rule, const QTransform& device);
+    // The outline Qt's stroker gives a line with round ends and a pen of
+    // `width`, element for element and number for number; false for a line
+    // of no length, whose stroke is empty.
+    static bool roundStroke(QLineF line, double width, std::array<QPainterPath::Element, 15>& outline);
     // The pixels of a line one device pixel wide with round ends, as Qt's
     // thin line steps along it from pixel to pixel through an offset; empty
     // for a line of no length, which Qt draws as a point.

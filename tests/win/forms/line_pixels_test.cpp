@@ -11,7 +11,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -209,6 +212,48 @@ TEST_F(LinePixels, ALineLaidWithoutDrawingHasQtsPixels)
         ASSERT_EQ(plain(qt), ours) << "case " << i << ", width " << width << ", ratio " << device.ratio
                                    << ", (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2
                                    << "): " << firstDifference(plain(qt), ours);
+    }
+}
+
+TEST_F(LinePixels, AWideLinesOutlineIsQtsStrokeNumberForNumber)
+{
+    // Its flattening and rounding are only Qt's if every number is: any
+    // other order of the same sums shows in the last bits somewhere.
+    std::uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        // Near nought too, where a sum's rounding is seen soonest.
+        const double reach = i % 3 == 0 ? 2 : 700;
+        const QPointF from(static_cast<float>(reach * next() - 1), static_cast<float>(reach * next() - 1));
+        QPointF to(static_cast<float>(reach * next() - 1), static_cast<float>(reach * next() - 1));
+        if (i % 7 == 1)
+            to.setX(from.x());
+        if (i % 7 == 2)
+            to.setY(from.y());
+        if (i % 7 == 3)
+            to = from + QPointF(0.001 * next(), 0.001 * next());
+        const double width = i % 4 == 0 ? 0.25 + 8 * next() : 1 + (i / 4) % 8;
+        QPen pen(Qt::black);
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        QPainterPath segment(from);
+        segment.lineTo(to);
+        const QPainterPath qt = QPainterPathStroker(pen).createStroke(segment);
+        std::array<QPainterPath::Element, 15> ours;
+        if (!LineReader::roundStroke(QLineF(from, to), width, ours)) {
+            EXPECT_LE(qt.elementCount(), 1) << "case " << i;
+            continue;
+        }
+        ASSERT_EQ(qt.elementCount(), 15) << "case " << i;
+        for (int e = 0; e < 15; ++e) {
+            const QPainterPath::Element theirs = qt.elementAt(e);
+            ASSERT_TRUE(theirs.x == ours[e].x && theirs.y == ours[e].y && theirs.type == ours[e].type)
+                << "case " << i << ", element " << e;
+        }
     }
 }
 
