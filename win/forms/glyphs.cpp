@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace forms {
 
@@ -313,9 +314,15 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
             copies.push_back(
                 { made.image, QPoint(std::max(group.box.left(), 0), std::max(group.box.top(), 0)) });
     }
-    for (const auto& [image, corner] : copies)
-        painter.drawImage(
-            QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), image);
+    QRect writeClip;
+    QImage* pixels = copies.isEmpty() ? nullptr : writable(painter, writeClip);
+    for (const auto& [image, corner] : copies) {
+        if (pixels)
+            copyRows(*pixels, image, corner, writeClip);
+        else
+            painter.drawImage(
+                QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), image);
+    }
     if (!directGlyphs.isEmpty()) {
         QGlyphRun direct;
         direct.setRawFont(m_font);
@@ -324,6 +331,53 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
         painter.drawGlyphRun(QPointF(0, 0), direct);
     }
     return true;
+}
+
+QImage* GlyphCells::writable(const QPainter& painter, QRect& clip) const
+{
+    // The pictures are opaque, in the device's format and placed on whole
+    // device pixels: drawing one only copies its pixels, as far as the clip
+    // lets it. They are copied so where the clip is one rectangle on whole
+    // device pixels (Qt's rounding of other edges is left to Qt).
+    QPaintEngine* engine = painter.paintEngine();
+    auto* target = static_cast<QImage*>(engine->paintDevice());
+    if (target->format() != m_format || !target->isDetached())
+        return nullptr;
+    clip = target->rect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return nullptr;
+        clip &= system.boundingRect();
+    }
+    if (painter.hasClipping()) {
+        if (painter.clipRegion().rectCount() > 1)
+            return nullptr;
+        const QRectF mapped = m_device.mapRect(painter.clipBoundingRect());
+        const QRect whole = mapped.toAlignedRect();
+        if (QRectF(whole) != mapped)
+            return nullptr;
+        clip &= whole;
+    }
+    return target;
+}
+
+void GlyphCells::copyRows(QImage& target, const QImage& picture, QPoint corner, const QRect& clip)
+{
+    const QRect rows = QRect(corner, picture.size()) & clip;
+    if (rows.isEmpty())
+        return;
+    constexpr qsizetype bytes = 4;
+    // Rows walked by their strides: scanLine() would check for sharing on each.
+    uchar* to = target.bits() + rows.top() * target.bytesPerLine() + rows.left() * bytes;
+    const uchar* from = picture.constBits() + (rows.top() - corner.y()) * picture.bytesPerLine()
+        + (rows.left() - corner.x()) * bytes;
+    const auto width = static_cast<std::size_t>(rows.width() * bytes);
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        std::memcpy(to, from, width);
+        to += target.bytesPerLine();
+        from += picture.bytesPerLine();
+    }
 }
 
 bool GlyphCells::outlined() const

@@ -107,6 +107,10 @@ private:
     // Valid until the next picture is made.
     const Picture& picture(const QList<Placed>& key, const QRect& box);
     bool outlined() const;
+    // The image the painter paints, where pictures may be copied into it
+    // rather than drawn, and the device pixels they may reach there.
+    QImage* writable(const QPainter& painter, QRect& clip) const;
+    static void copyRows(QImage& target, const QImage& picture, QPoint corner, const QRect& clip);
 
     // What every picture was painted with; a change starts afresh.
     QRawFont m_font;
