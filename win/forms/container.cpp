@@ -138,10 +138,17 @@ std::vector<const Graphic*> Container::graphics() const
 void Container::paintBelow(QPainter& painter, const QRect& rect, const Background& background) const
 {
     painter.setClipRect(rect);
-    background(painter, rect);
-    for (const Graphic* graphic : m_shapes) {
-        if (graphic->area().intersects(rect))
-            graphic->paint(painter, rect);
+    // Nothing below the topmost graphic that covers the rectangle shows.
+    std::size_t first = m_shapes.size();
+    while (first > 0 && !m_shapes[first - 1]->covers(rect))
+        --first;
+    if (first == 0)
+        background(painter, rect);
+    else
+        --first;
+    for (std::size_t i = first; i < m_shapes.size(); ++i) {
+        if (m_shapes[i]->area().intersects(rect))
+            m_shapes[i]->paint(painter, rect);
     }
 }
 

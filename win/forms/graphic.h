@@ -30,6 +30,10 @@ public:
     virtual QRect area() const = 0;
     // Whether it may paint pixels of the rectangle (within area()).
     virtual bool meets(const QRect& rect) const { return area().intersects(rect); }
+    // Whether painting it sets every pixel of the rectangle whatever lies
+    // below it (an opaque label over all of it): what lies below is then
+    // not painted there.
+    virtual bool covers(const QRect&) const { return false; }
     // Paints itself; the painter is clipped to one damaged rectangle, `clip`,
     // which meets area(). Leaves the painter as it found it.
     virtual void paint(QPainter& painter, const QRect& clip) const = 0;

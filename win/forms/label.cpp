@@ -248,6 +248,9 @@ QRectF Label::inkRect() const
 
 QRect Label::area() const { return visible() ? pixelRect() : QRect(); }
 
+// An opaque label fills its box in the back colour before its text.
+bool Label::covers(const QRect& rect) const { return !m_transparent && area().contains(rect); }
+
 void Label::paint(QPainter& painter, const QRect& clip) const
 {
     const QRect place = pixelRect();

@@ -64,6 +64,7 @@ public:
     bool takesPress(QPoint at) const override;
     void pressed(QMouseEvent& event) override;
     void released(QMouseEvent& event) override;
+    bool covers(const QRect& rect) const override;
     Kind kind() const override { return Kind::Text; }
     QString accessibleName() const override { return m_caption; }
 

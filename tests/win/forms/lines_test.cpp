@@ -435,3 +435,31 @@ TEST_F(Drawing, ACaptionChangedWhileNoLineShowsIsUnderALineShownLater)
     hand.setEnds(0.2f, 1.5f, 8.5f, 1.3f);
     EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
 }
+
+// A changed caption repaints what lies below it where it is transparent
+// (the background image, an opaque label under it), and only its own box
+// where it is opaque.
+TEST_F(Drawing, ACaptionRepaintsWhatShowsBelowItUnlessItIsOpaque)
+{
+    form.Circle(2.0f, 1.5f, 1.2f);
+    Label under(form,
+        { .caption = QStringLiteral("under"),
+            .place = { 900, 1300, 1500, 500 },
+            .font = { "Times New Roman", 20 } });
+    Label clear(form,
+        { .caption = QStringLiteral("12"),
+            .place = { 600, 600, 2000, 1000 },
+            .font = { "Times New Roman", 28 },
+            .transparent = true });
+    Label opaque(form,
+        { .caption = QStringLiteral("12"),
+            .place = { 600, 2400, 2000, 1000 },
+            .font = { "Times New Roman", 28 } });
+    form.Show();
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+    for (const QString& caption : { QStringLiteral("13"), QStringLiteral("18"), QStringLiteral("1") }) {
+        clear.setCaption(caption);
+        opaque.setCaption(caption);
+        EXPECT_TRUE(screenShowsAFreshPainting(form.window())) << caption.toStdString();
+    }
+}
