@@ -197,24 +197,28 @@ Label::Glyphs Label::glyphs() const
     layOut();
     if (m_run.isEmpty())
         return {};
-    const QPointF shift(offsetOf(m_runWidth), 0);
-    QList<QPointF> positions = m_run.positions();
-    for (QPointF& position : positions)
-        position += shift;
-    return { m_run.rawFont(), m_run.glyphIndexes(), std::move(positions) };
+    return { m_run, QPointF(offsetOf(m_runWidth), 0) };
 }
 
 std::optional<QRect> Label::changedArea(const Glyphs& before, const Glyphs& after) const
 {
-    if (before.indexes.isEmpty() || before.indexes.size() != after.indexes.size()
-        || before.font != after.font)
+    const QList<quint32> beforeIndexes = before.run.glyphIndexes();
+    const QList<quint32> afterIndexes = after.run.glyphIndexes();
+    if (beforeIndexes.isEmpty() || beforeIndexes.size() != afterIndexes.size())
         return std::nullopt;
+    const QRawFont font = before.run.rawFont();
+    if (font != after.run.rawFont())
+        return std::nullopt;
+    const QList<QPointF> beforePositions = before.run.positions();
+    const QList<QPointF> afterPositions = after.run.positions();
     QRectF area;
-    for (qsizetype i = 0; i < after.indexes.size(); ++i) {
-        if (before.indexes[i] == after.indexes[i] && before.positions[i] == after.positions[i])
+    for (qsizetype i = 0; i < afterIndexes.size(); ++i) {
+        const QPointF was = beforePositions[i] + before.shift;
+        const QPointF is = afterPositions[i] + after.shift;
+        if (beforeIndexes[i] == afterIndexes[i] && was == is)
             continue;
-        area |= before.font.boundingRect(before.indexes[i]).translated(before.positions[i]);
-        area |= after.font.boundingRect(after.indexes[i]).translated(after.positions[i]);
+        area |= font.boundingRect(beforeIndexes[i]).translated(was);
+        area |= font.boundingRect(afterIndexes[i]).translated(is);
     }
     // Glyphs are drawn on whole pixels: a pixel more on each side.
     return area.toAlignedRect().adjusted(-1, -1, 1, 1);

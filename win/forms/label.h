@@ -74,9 +74,8 @@ protected:
 private:
     // The glyphs of a caption on one line, where they are painted.
     struct Glyphs {
-        QRawFont font;
-        QList<quint32> indexes;
-        QList<QPointF> positions;
+        QGlyphRun run; // shared with the label's, not copied
+        QPointF shift; // from the run's positions to where they are painted
     };
 
     void fitToCaption();
