@@ -352,13 +352,21 @@ void frmclock::firealarm()
 void frmclock::fitdesignators()
 {
     // Designators wider than "AM" and "PM" (Japanese ones) widen the AM/PM
-    // fields and shrink the readout's face until the widest reading fits the
-    // window: the designator always shows whole.
+    // fields (and shrink the readout's face, fitreadout): the designator
+    // always shows whole.
     const QString morning = designator(false);
     const QString afternoon = designator(true);
     widen(txtampmt, txtsect, updntm, { morning, afternoon });
     widen(txtampmal, txtseca, updnal, { morning, afternoon });
+}
 
+void frmclock::fitreadout()
+{
+    // The readout's face shrinks until the widest reading fits the window's
+    // inner width as designed (twice centx, taken at load). Measured when
+    // the readout is about to show, not at start: the analog dial never
+    // draws the readout's face.
+    const float room = 2 * centx;
     forms::Font font = frmclockdesign::labtime.font;
     const QDate day(2000, 1, 1);
     for (int step = 0; step < 16; ++step) {
@@ -368,9 +376,9 @@ void frmclock::fitdesignators()
             labtime.setCaption(readouttext(QDateTime(day, time)));
             widest = std::max(widest, labtime.width());
         }
-        if (widest <= scaleWidth())
+        if (widest <= room)
             break;
-        font.size = std::min(font.size * scaleWidth() / widest, font.size - 0.75);
+        font.size = std::min(font.size * room / widest, font.size - 0.75);
     }
     labtime.setCaption(frmclockdesign::labtime.caption);
 }

@@ -158,6 +158,7 @@ public:
     void drawhandselegant();
     void showdigital();
     void fitdesignators();
+    void fitreadout();
 
     // ----- Private procedures (frmclock_settings.cpp).
     void closesettings();

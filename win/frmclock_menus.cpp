@@ -30,6 +30,7 @@ void frmclock::mnudig_Click()
     Cls();
     setWidth(5175);
     setHeight(1665);
+    fitreadout();
     labtime.setVisible(true);
     mnudig.setChecked(true);
     mnuanl.setChecked(false);
