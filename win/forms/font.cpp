@@ -14,9 +14,46 @@
 
 namespace forms {
 
+namespace {
+
+    // Whether a face is installed. Qt asks fontconfig's whole substitution
+    // each time; a caption asks for its face and every stand-in. The answer
+    // stands until the font database changes.
+    bool installed(const QString& family)
+    {
+        static QHash<QString, bool> known;
+        static QPointer<QGuiApplication> watched;
+        if (watched != qGuiApp) {
+            known.clear();
+            watched = qGuiApp;
+            if (qGuiApp)
+                QObject::connect(
+                    qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { known.clear(); });
+        }
+        const auto found = known.constFind(family);
+        if (found != known.constEnd())
+            return *found;
+        const bool is = QFontDatabase::hasFamily(family);
+        known.insert(family, is);
+        return is;
+    }
+
+}
+
 QFont toQFont(const Font& font)
 {
-    QFont result(font.name);
+    // A face that is not installed is asked for by its first installed
+    // stand-in, the face Qt would substitute for it. Asked for by the
+    // missing name, Qt would first have fontconfig sort every installed
+    // face against that name, for fallbacks the stand-in does not need.
+    QString family = font.name;
+    if (!installed(family)) {
+        const QStringList standIns = QFont::substitutes(family);
+        const auto found = std::find_if(standIns.begin(), standIns.end(), installed);
+        if (found != standIns.end())
+            family = *found;
+    }
+    QFont result(family);
     // Points at the layer's fixed 96 dots per inch, so text keeps its size
     // relative to places given in twips on every screen.
     result.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * 96.0 / 72.0))));
@@ -42,28 +79,6 @@ void installFontSubstitutes()
 }
 
 namespace {
-
-    // Whether a face is installed. Qt asks fontconfig's whole substitution
-    // each time; a caption asks for its face and every stand-in. The answer
-    // stands until the font database changes.
-    bool installed(const QString& family)
-    {
-        static QHash<QString, bool> known;
-        static QPointer<QGuiApplication> watched;
-        if (watched != qGuiApp) {
-            known.clear();
-            watched = qGuiApp;
-            if (qGuiApp)
-                QObject::connect(
-                    qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { known.clear(); });
-        }
-        const auto found = known.constFind(family);
-        if (found != known.constEnd())
-            return *found;
-        const bool is = QFontDatabase::hasFamily(family);
-        known.insert(family, is);
-        return is;
-    }
 
     // How far the caption's ink reaches, set on one line from the top left.
     QSizeF reach(const QFont& font, const QString& caption, const QPaintDevice* device)

@@ -18,6 +18,9 @@ struct Font {
     bool italic = false;
 };
 
+// The font of a design's face at its size; a face that is not installed
+// comes as its first installed stand-in (see substituteFace), as Qt would
+// substitute it.
 QFont toQFont(const Font& font);
 
 // A face that designs name, and installed faces close to it in shape that

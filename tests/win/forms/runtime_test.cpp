@@ -286,6 +286,33 @@ TEST_F(Runtimes, DesignFacesMapToInstalledOnes)
     }
 }
 
+// A missing face comes as its first installed stand-in, the face Qt would
+// substitute; an installed face, or one without an installed stand-in, as
+// named.
+TEST_F(Runtimes, AMissingFaceIsAskedForByItsFirstInstalledStandIn)
+{
+    substituteFace({ QStringLiteral("Missing Face One"), { "No Such Face", "DejaVu Serif", "DejaVu Sans" } });
+    substituteFace({ QStringLiteral("Missing Face Two"), { "No Such Face" } });
+    substituteFace({ QStringLiteral("DejaVu Sans"), { "DejaVu Serif" } });
+    const struct {
+        const char* name;
+        const char* family;
+    } cases[] = {
+        { "Missing Face One", "DejaVu Serif" },
+        { "Missing Face Two", "Missing Face Two" },
+        { "DejaVu Sans", "DejaVu Sans" },
+    };
+    for (const auto& c : cases) {
+        const QFont font = toQFont({ QString::fromLatin1(c.name), 12, true, false });
+        // Qt keeps stand-ins' names in lower case.
+        EXPECT_EQ(font.family().compare(QLatin1String(c.family), Qt::CaseInsensitive), 0)
+            << c.name << ": " << font.family().toStdString();
+        EXPECT_EQ(font.pixelSize(), 16) << c.name;
+        EXPECT_TRUE(font.bold()) << c.name;
+    }
+    QFont::removeSubstitutions(QStringLiteral("DejaVu Sans"));
+}
+
 // A caption in a face that is missing: the stand-in that sets it largest
 // inside its room, at most at the designed size.
 TEST_F(Runtimes, CaptionFontsAreChosenByWhatFits)
