@@ -4,7 +4,10 @@
 // 10 x 20 pixels, as in dos_displays_bench.
 //
 //   valgrind --tool=callgrind --collect-atstart=no
-//       dos_tick_instructions symbols|ascii|sixel|kitty|window [COLUMNS ROWS]
+//       dos_tick_instructions symbols|ascii|sixel|kitty|window|x-window [COLUMNS ROWS]
+//
+// window paints offscreen (Qt's backing store); x-window on the X server of
+// DISPLAY, where the window puts its pixels itself.
 
 #include "encoder.h"
 #include "layout.h"
@@ -31,7 +34,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: dos_tick_instructions symbols|ascii|sixel|kitty|window [COLUMNS ROWS]\n");
+    std::fprintf(
+        stderr, "usage: dos_tick_instructions symbols|ascii|sixel|kitty|window|x-window [COLUMNS ROWS]\n");
     return 2;
 }
 
@@ -50,8 +54,8 @@ int main(int argc, char** argv)
     }
     RecordedTicks const& ticks = recorded();
     std::set<long> const seconds(ticks.second.begin(), ticks.second.end());
-    if (mode == "window") {
-        auto opened = WindowDisplay::open(640, 480, "offscreen");
+    if (mode == "window" || mode == "x-window") {
+        auto opened = WindowDisplay::open(640, 480, mode == "window" ? "offscreen" : "xcb");
         if (!opened.value) {
             std::fprintf(stderr, "dos_tick_instructions: %s\n", opened.problem.c_str());
             return 1;

@@ -247,12 +247,33 @@ void PictureWindow::window_row(int y, int left, int right, int k, QPoint at, QRg
         *out++ = black;
     if (int const end = std::min(right, picture_right); x < end) {
         int px = (x - picture_left) / k;
-        // The first square may be cut by the left edge.
-        int n = std::min(k - (x - picture_left) % k, end - x);
-        while (x < end) {
+        // A square cut by the left edge, the whole ones, one cut by the right.
+        if (int const cut = (x - picture_left) % k) {
+            int const n = std::min(k - cut, end - x);
             out = std::fill_n(out, n, pixel_colours[row[px++] & 0x0F]);
             x += n;
-            n = std::min(k, end - x);
+        }
+        int const squares = (end - x) / k;
+        std::uint8_t const* const last = row + px + squares;
+        if (k == 1) {
+            for (std::uint8_t const* p = row + px; p < last; ++p)
+                *out++ = pixel_colours[*p & 0x0F];
+        } else if (k == 2) {
+            for (std::uint8_t const* p = row + px; p < last; ++p) {
+                QRgb const colour = pixel_colours[*p & 0x0F];
+                out[0] = colour;
+                out[1] = colour;
+                out += 2;
+            }
+        } else {
+            for (std::uint8_t const* p = row + px; p < last; ++p)
+                out = std::fill_n(out, k, pixel_colours[*p & 0x0F]);
+        }
+        x += squares * k;
+        px += squares;
+        if (x < end) {
+            out = std::fill_n(out, end - x, pixel_colours[row[px] & 0x0F]);
+            x = end;
         }
     }
     for (; x < right; ++x)
