@@ -152,8 +152,12 @@ LineRuns LineReader::thin(QLineF line, const QTransform& device)
             return found;
         found.runs.reserve(static_cast<std::size_t>(last - y));
         x += ((y * (1 << 6)) + (step > 0 ? 32 : 0) - y1) * step >> 6;
-        for (; y < last; ++y, x += step)
-            add(x >> 16, y);
+        // A pixel a row: a run each.
+        for (; y < last; ++y, x += step) {
+            const auto column = static_cast<std::int16_t>((x >> 16) - whole.x());
+            found.runs.push_back(
+                { static_cast<std::int16_t>(y - whole.y()), column, static_cast<std::int16_t>(column + 1) });
+        }
         return found;
     }
     if (x1 == x2)
