@@ -41,8 +41,12 @@ namespace {
 
 std::unique_ptr<XWindowPixels> XWindowPixels::open(QWindow& window)
 {
+#if QT_CONFIG(xcb)
     auto const* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+#else
+    xcb_connection_t* const connection = nullptr; // a Qt without X
+#endif
     if (!connection || xcb_connection_has_error(connection) || !window.handle())
         return nullptr;
     auto const id = static_cast<xcb_window_t>(window.winId());
