@@ -278,9 +278,15 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
             groups.push_back({ i, i + 1, placed[i].reach });
         }
     }
+    // Their boxes begin left to right, those that reach nothing last (and
+    // meet nothing): past the first that begins right of a box, none of the
+    // later ones meets it.
     for (qsizetype g = 0; g < groups.size(); ++g) {
         for (qsizetype h = g + 1; h < groups.size(); ++h) {
-            if (groups[g].box.intersects(groups[h].box))
+            const QRect& later = groups[h].box;
+            if (later.isEmpty() || later.left() > groups[g].box.right())
+                break;
+            if (groups[g].box.intersects(later))
                 return false;
         }
     }
