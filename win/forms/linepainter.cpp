@@ -405,18 +405,21 @@ LineRuns LineReader::fill(
     std::size_t next = 0;
     for (int y = topRow; y <= bottomRow; ++y) {
         while (next < m_edges.size() && m_edges[next].top == y)
-            m_active.push_back(&m_edges[next++]);
+            m_active.push_back(m_edges[next++]);
         // Their order among equal places does not matter: a run between
         // them is empty, and the winding past them is their sum.
         std::size_t count = 0;
         for (std::size_t i = 0; i < m_active.size();) {
-            const Edge& e = *m_active[i];
+            Edge& e = m_active[i];
             if (e.bottom < y) {
-                m_active[i] = m_active.back();
+                e = m_active.back();
                 m_active.pop_back();
                 continue;
             }
-            const Crossing c { static_cast<int>((e.x + e.slope * (y - e.top)) >> 16), e.winding };
+            // Stepped row by row: the same sum as the top's place and as
+            // many slopes.
+            const Crossing c { static_cast<int>(e.x >> 16), e.winding };
+            e.x += e.slope;
             std::size_t at = count++;
             for (; at > 0 && m_crossings[at - 1].x > c.x; --at)
                 m_crossings[at] = m_crossings[at - 1];

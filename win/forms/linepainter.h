@@ -94,7 +94,7 @@ private:
     // at hand and their crossings there by place.
     std::vector<QPointF> m_flat;
     std::vector<Edge> m_edges;
-    std::vector<const Edge*> m_active;
+    std::vector<Edge> m_active;
     std::vector<Crossing> m_crossings;
     QImage m_scratch;
     std::unique_ptr<QPainter> m_painter; // open on m_scratch
