@@ -64,19 +64,9 @@ for tool in Xvfb xclock xdotool setpriv; do
     command -v "$tool" >/dev/null || { echo "ladder.sh: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/clock-ladder.XXXXXX")
-chmod 700 "$work"
-export XDG_RUNTIME_DIR=$work LANG=C.UTF-8
-unset LC_ALL
-kept=()
-cleanup()
-{
-    for pid in "${kept[@]}"; do kill "$pid" 2>/dev/null || true; done
-    sleep 0.3
-    for pid in "${kept[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+bench=ladder first_display=600
+# shellcheck source=../bench_common.sh
+source "$here/../bench_common.sh"
 # Copies, so that a rebuild during the runs changes none of them.
 cp "$clock" "$work/clock"
 clock=$work/clock
@@ -85,31 +75,7 @@ if [[ -n $before ]]; then
     before=$work/before
 fi
 
-sandbox=(setpriv --bounding-set=-sys_time --inh-caps=-sys_time env DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
 qtenv=(env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale")
-field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
-spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f (%.3f-%.3f)", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
-
-next_display=$((600 + RANDOM % 300))
-xserver()
-{
-    local display pid
-    for ((tries = 0; tries < 50; tries++)); do
-        display=$next_display
-        next_display=$((next_display + 1))
-        [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
-        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        pid=$!
-        for ((wait = 0; wait < 100; wait++)); do
-            [[ -e /tmp/.X11-unix/X$display ]] && { echo "$display $pid"; return; }
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        kill "$pid" 2>/dev/null || true
-    done
-    echo "ladder.sh: no X server would start" >&2
-    exit 1
-}
 
 # Each entry, split by "|": name, the window's title pattern (empty: none to wait for), the
 # key that picks the clock's mode, the command.
