@@ -2,6 +2,7 @@
 #include "window_display.h"
 
 #include "keys.h"
+#include "window_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,8 @@ namespace {
 
 char const* const platform = CLOCK_WINDOW_TEST_PLATFORM;
 
-// Runs the event loop for a while, so that posted repaints happen.
-void let_qt_run(int milliseconds = 100)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using window_test::let_qt_run;
+using window_test::wrong_pixels;
 
 class WindowDisplayTest : public testing::Test {
 protected:
@@ -97,33 +93,6 @@ TEST_F(WindowDisplayTest, ClosingTheWindowCountsAsAKey)
     window->close();
     EXPECT_TRUE(display->key_waiting());
     EXPECT_EQ(display->take_key(), key_window_closed);
-}
-
-namespace {
-
-// How many window pixels differ from the picture scaled by k and centred.
-int wrong_pixels(QWindow* window, Surface const& surface, int k)
-{
-    QImage const shot
-        = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    if (shot.size() != window->size())
-        return -1;
-    int const left = (shot.width() - k * surface.width()) / 2;
-    int const top = (shot.height() - k * surface.height()) / 2;
-    int wrong = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            int const px = x - left;
-            int const py = y - top;
-            Rgb c { 0, 0, 0 }; // the margin is black
-            if (px >= 0 && py >= 0 && px < k * surface.width() && py < k * surface.height())
-                c = default_palette[surface.at(px / k, py / k)];
-            if (shot.pixel(x, y) != qRgb(c.r, c.g, c.b))
-                ++wrong;
-        }
-    return wrong;
-}
-
 }
 
 TEST_F(WindowDisplayTest, EveryPicturePixelBecomesACrispSquareOfTheWholeFactor)

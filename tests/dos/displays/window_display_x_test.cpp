@@ -4,6 +4,7 @@
 
 #include "picture_window.h"
 #include "window_display.h"
+#include "window_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,36 +22,11 @@ using namespace graphics::displays;
 
 namespace {
 
-void let_qt_run(int milliseconds = 200)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// The X server needs longer than the offscreen platform to show a change.
+constexpr int x_server_ms = 200;
 
-// How many of the window's pixels on the screen differ from the picture
-// scaled by k: centred on black, or from the top left where it does not fit.
-int wrong_pixels(QWindow* window, Surface const& surface, int k)
-{
-    QImage const shot
-        = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    if (shot.size() != window->size())
-        return -1;
-    int const left = std::max(0, (shot.width() - k * surface.width()) / 2);
-    int const top = std::max(0, (shot.height() - k * surface.height()) / 2);
-    int wrong = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            int const px = x - left;
-            int const py = y - top;
-            Rgb c { 0, 0, 0 };
-            if (px >= 0 && py >= 0 && px < k * surface.width() && py < k * surface.height())
-                c = default_palette[surface.at(px / k, py / k)];
-            if (shot.pixel(x, y) != qRgb(c.r, c.g, c.b))
-                ++wrong;
-        }
-    return wrong;
-}
+void let_qt_run() { window_test::let_qt_run(x_server_ms); }
+using window_test::wrong_pixels;
 
 Surface pattern()
 {
