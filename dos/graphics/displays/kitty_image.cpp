@@ -53,9 +53,14 @@ namespace {
             out += "\x1b_G";
             if (at == 0)
                 out += keys + ",";
-            out += more ? "m=1" : "m=0";
+            // The last chunk says so, unless it is the only one: m=0 is
+            // the default.
+            if (more)
+                out += "m=1,";
+            else if (at > 0)
+                out += "m=0,";
             // No replies: they would arrive as keys.
-            out += ",q=2;";
+            out += "q=2;";
             out.append(data, at, size);
             out += "\x1b\\";
             at += size;

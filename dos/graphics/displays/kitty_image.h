@@ -87,12 +87,14 @@ std::string base64(std::string_view);
 // only wrote 1.8 KB a tick for 0.37 ms, plain level 1 2.2 KB for as long,
 // level 6 1.2 KB for about 0.5 ms, level 9 1.0 KB for 1.9 ms.
 inline constexpr Compression kitty_compression { 1, Z_RLE };
-// How an edit's PNG is compressed. Measured at 80 × 24 (bytes a tick and
-// the worst tick over 90 real ticks, dos_terminal_bytes; instructions a
-// tick of the whole encoder, dos_tick_instructions): level 1 with run
-// lengths only 1370 B, 4.4 KB, 1.53 M; level 3 1308 B, 4.4 KB, 1.55 M;
-// level 5 1200 B, 4.1 KB, 2.13 M; level 9 1041 B, 3.3 KB, 10.8 M.
-inline constexpr Compression kitty_edit_compression { 1, Z_RLE };
+// How an edit's PNG is compressed. Measured at 80 × 24 once the encoder
+// scaled and compared only the spans the damage reaches (bytes a tick and
+// the worst tick over the recorded ticks, instructions a tick of the whole
+// encoder, dos_tick_instructions): level 1 with run lengths only 1336 B,
+// 4.14 KB, 0.99 M; plain level 1 1498 B, 4.00 KB, 1.02 M; level 2 1377 B,
+// 3.91 KB, 1.01 M; level 3 1282 B, 3.89 KB, 1.02 M; level 4 1336 B,
+// 3.83 KB, 1.57 M; level 6 1225 B, 3.80 KB, 2.48 M.
+inline constexpr Compression kitty_edit_compression { 3, Z_DEFAULT_STRATEGY };
 // Changed pixels of one colour go as an edit of their own where they are
 // most of a frame's changes and at least this many: an outline drawn again
 // in another colour, once in a while. Measured at 80 x 24 (the worst tick
