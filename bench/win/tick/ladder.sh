@@ -17,7 +17,7 @@
 #                 the same modes beside this build's
 #   --rungs       also the ladder's rungs (win_tick_bare, win_tick_qt):
 #                 bare (timerfd only), bare-x (+ a 30 x 43 PutImage), qt-timer,
-#                 qt-update, qt-repaint, qt-fill, each Qt one also with
+#                 qt-update, qt-repaint, qt-fill, qt-put, each Qt one also with
 #                 QT_NO_GLIB=1 (-noglib)
 #
 # Per tick = per second. CPU is read from the processes' own CPU clocks
@@ -97,7 +97,7 @@ done
 if $rungs; then
     add bare "" "" "$bare"
     add bare-x '^bare$' "" "$bare --x"
-    for rung in timer update repaint fill; do
+    for rung in timer update repaint fill put; do
         add "qt-$rung" '^ladder$' "" "${qtenv[*]} $qt $rung"
         add "qt-$rung-noglib" '^ladder$' "" "${qtenv[*]} QT_NO_GLIB=1 $qt $rung"
     done
