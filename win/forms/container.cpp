@@ -96,9 +96,12 @@ void Container::paintHeld()
     m_holding = false;
     if (m_held.isEmpty())
         return;
-    // Painted and sent to the screen now, with whatever else of the window
-    // Qt has waiting; nothing where the surface is not shown.
-    m_surface->repaint(std::exchange(m_held, QRegion()));
+    // Painted and sent to the screen now: by the surface itself where it
+    // can, or by Qt, with whatever else of the window it has waiting;
+    // nothing where the surface is not shown.
+    const QRegion held = std::exchange(m_held, QRegion());
+    if (!paintNow(held))
+        m_surface->repaint(held);
 }
 
 void Container::damageBackground()

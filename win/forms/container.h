@@ -99,6 +99,9 @@ protected:
     // lies below its lines composed in an image of its own, so a repaint
     // where only lines moved copies that and draws the lines over it.
     void attachSurface(QWidget& surface, Scale scale, BgrColor backColor, bool layered = false);
+    // Paints the region at once and sends it to the screen, without Qt's
+    // repaint, where the surface can (true).
+    virtual bool paintNow(const QRegion&) { return false; }
 
 private:
     QWidget* m_surface = nullptr;

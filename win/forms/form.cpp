@@ -391,6 +391,8 @@ void Form::setTabOrder(std::initializer_list<Control*> controls)
 
 void Form::widgetsBuilt() { applyTabOrders(); }
 
+bool Form::paintNow(const QRegion& region) { return m_window->canvas().paintNow(region); }
+
 void Form::applyTabOrders() const
 {
     // Graphical controls take no focus: a pair with one of them links

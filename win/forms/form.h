@@ -185,6 +185,7 @@ protected:
 
 private:
     friend class Runtime;
+    bool paintNow(const QRegion& region) override;
     void raiseActivate();
     void applySize();
     static bool onWayland();

@@ -2,7 +2,9 @@
 
 #include "form.h"
 #include "keys.h"
+#include "windowpixels.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -39,7 +41,73 @@ FormCanvas::FormCanvas(Form& form, QWidget* parent)
     m_image.setPixelRatio(devicePixelRatioF());
 }
 
+FormCanvas::~FormCanvas() = default;
+
 void FormCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    paintOn(painter, event->region());
+}
+
+bool FormCanvas::paintNow(const QRegion& region)
+{
+    QWidget* top = window();
+    QWindow* handle = top->windowHandle();
+    QBackingStore* store = backingStore();
+    if (!handle || !handle->isExposed() || !store || !isVisible() || !updatesEnabled())
+        return false;
+    // Device pixels that fall on whole ones of the window's.
+    const qreal ratio = handle->devicePixelRatio();
+    if (ratio != std::floor(ratio) || ratio < 1 || store->size() != top->size())
+        return false;
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget->isVisible() && region.intersects(widget->geometry()))
+            return false;
+    }
+    if (m_pixels && !m_pixels->isFor(*handle))
+        m_pixels.reset();
+    if (!m_pixels && !std::exchange(m_pixelsTried, true))
+        m_pixels = WindowPixels::open(*handle);
+    if (!m_pixels)
+        return false;
+    const QPoint offset = mapTo(top, QPoint(0, 0));
+    const QRegion painted = region.translated(offset);
+    // Through the backing store's own steps, so that it counts the region
+    // as painted and not yet sent: a later flush of Qt's (the window
+    // uncovered) sends it to its copy of the window's pixels first.
+    store->beginPaint(painted);
+    QPaintDevice* device = store->paintDevice();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    // 32-bit words, of which a window of depth 24 shows the low 24 bits.
+    const bool words = image
+        && (image->format() == QImage::Format_RGB32
+            || image->format() == QImage::Format_ARGB32_Premultiplied);
+    if (!words || image->devicePixelRatio() != ratio || image->size() != top->size() * ratio) {
+        // Kept otherwise than the server takes them: Qt's way from now on.
+        store->endPaint();
+        m_pixels.reset();
+        return false;
+    }
+    {
+        QPainter painter(image);
+        // As Qt begins a widget's painter.
+        painter.setPen(QPen(palette().brush(foregroundRole()), 1));
+        painter.setBackground(palette().brush(backgroundRole()));
+        painter.setFont(QFont(font(), this));
+        painter.setLayoutDirection(layoutDirection());
+        painter.translate(offset);
+        paintOn(painter, region);
+    }
+    store->endPaint();
+    const auto whole = static_cast<int>(ratio);
+    for (const QRect& rect : painted)
+        m_pixels->put(*image, QRect(rect.topLeft() * whole, rect.size() * whole));
+    m_pixels->flush();
+    return true;
+}
+
+void FormCanvas::paintOn(QPainter& painter, const QRegion& region)
 {
     const QColor backdrop = palette().color(QPalette::Window);
     const QImage& image = m_image.image();
@@ -57,8 +125,7 @@ void FormCanvas::paintEvent(QPaintEvent* event)
         m_form.damageBackground();
     }
     const QRect covered(QPoint(0, 0), m_image.size());
-    QPainter painter(this);
-    m_form.paintSurface(painter, event->region(), [&](QPainter& on, const QRect& area) {
+    m_form.paintSurface(painter, region, [&](QPainter& on, const QRect& area) {
         if (!covered.contains(area))
             on.fillRect(area, backdrop);
         // Placed whole, so each device pixel shows the same pixel of the

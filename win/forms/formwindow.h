@@ -5,9 +5,12 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include <memory>
+
 namespace forms {
 
 class Form;
+class WindowPixels;
 
 // The inner area of a form: its background colour, its background image, then
 // the form's graphical controls, in one pass over the damaged region.
@@ -15,8 +18,15 @@ class Form;
 class FormCanvas : public QWidget {
 public:
     FormCanvas(Form& form, QWidget* parent);
+    ~FormCanvas() override;
 
     PersistentImage& image() { return m_image; }
+    // Paints the region into the window's backing store and sends it to the
+    // screen itself, without a paint event, where the window is shown on
+    // an X server that takes its pixels as they are kept (at a whole pixel
+    // ratio, nothing of a child widget in the region); false elsewhere, for
+    // Qt to repaint.
+    bool paintNow(const QRegion& region);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,8 +35,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void paintOn(QPainter& painter, const QRegion& region);
+
     Form& m_form;
     PersistentImage m_image;
+    std::unique_ptr<WindowPixels> m_pixels;
+    bool m_pixelsTried = false;
     QImage m_composed; // the image over the back colour
     qint64 m_composedKey = 0;
     QColor m_composedBackdrop;
