@@ -5,6 +5,7 @@
 
 #include <display_probe.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,7 +36,7 @@ namespace {
     // at most this squared in bytes.
     constexpr int max_pixel_side = 4096;
     // Read at one look for late replies: a flood waits for later looks.
-    constexpr int most_read_at_once = 4096;
+    constexpr std::size_t most_read_at_once = 4096;
     // An answer to a status request is left unread only until this long
     // after the request: well within the time the terminal is given to
     // answer (two seconds at least), with room for the program's own work
@@ -377,19 +378,41 @@ bool TerminalDisplay::replies_due()
     return m_replies_due || (m_paced && m_pace.expecting());
 }
 
+std::size_t TerminalDisplay::bytes_surely_replies() const
+{
+    // Every status answer counted is four bytes, ESC [ 0 n or ESC [ 3 n, and
+    // one may have begun. Anything else begun (its bytes may yet be read
+    // again as the start of an answer) and the replies to the first
+    // question, which vary in length: a byte at a time.
+    constexpr std::size_t size = 4;
+    std::string_view const begun = m_replies.replies().unfinished;
+    bool const answer_begun = begun.size() < size
+        && (std::string_view("\x1b[0n").starts_with(begun) || std::string_view("\x1b[3n").starts_with(begun));
+    if (m_replies_due || !answer_begun)
+        return 1;
+    return std::max<std::size_t>(m_pace.answers_expected() * size - begun.size(), 1);
+}
+
 bool TerminalDisplay::take_replies()
 {
     bool arrived = false;
-    for (int i = 0; i < most_read_at_once && replies_due(); ++i) {
+    std::size_t taken = 0;
+    while (taken < most_read_at_once && replies_due()) {
         pollfd in { m_input_fd, POLLIN, 0 };
         if (::poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN)) {
             m_pace.looked();
             break;
         }
-        char byte = 0;
-        if (::read(m_input_fd, &byte, 1) != 1)
+        // At once as much as cannot reach past the last reply due: what
+        // follows it (keys typed for the shell) is left unread.
+        char bytes[256];
+        std::size_t const most
+            = std::min({ sizeof bytes, bytes_surely_replies(), most_read_at_once - taken });
+        ssize_t const got = ::read(m_input_fd, bytes, most);
+        if (got <= 0)
             break; // the end of input stays for the reads below
-        m_replies.take(byte); // after the last reply, what follows is left unread
+        taken += static_cast<std::size_t>(got);
+        m_replies.take(std::string_view(bytes, static_cast<std::size_t>(got)));
         arrived = true;
         if (m_replies.replies().answered)
             m_replies_due = false;

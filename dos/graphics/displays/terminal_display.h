@@ -63,6 +63,9 @@ private:
     // first question, answers to status requests. The rest are keys. True
     // when something was read.
     bool take_replies();
+    // How many bytes of input are replies due, whatever else comes between
+    // them; at least one.
+    std::size_t bytes_surely_replies() const;
     bool replies_due();
     void keep_keys(std::string const&);
     // Answers to status requests still on their way would reach the shell

@@ -68,6 +68,8 @@ public:
     // An answer may still come, also to a request given up on (read as an
     // answer then, not as typed keys).
     bool expecting() const { return !m_due.empty() || m_lost > 0; }
+    // How many answers may still come, those given up on included.
+    std::size_t answers_expected() const { return m_due.size() + m_lost; }
     // The terminal has answered, and was not given up on since.
     bool answering() const { return m_state == State::answers; }
     // How long to wait at most for the answers due, from the oldest request.

@@ -701,6 +701,47 @@ TEST_F(TerminalDisplayTest, OverAFastLinkAnAnswerWaitsForTheNextLook)
     EXPECT_NE(pty.take_output(), "");
 }
 
+// The answers due are read at once, but never past the last of them: what
+// follows stays unread, for the program to take as keys or for the shell.
+TEST_F(TerminalDisplayTest, AnswersAreReadUpToTheLastOneDueAndNoFurther)
+{
+    struct Case {
+        std::string typed; // after the first frame, whose two requests are due
+        std::string keys; // read among the answers
+        std::string left; // unread
+    };
+    for (Case const& c : {
+             Case { status_answer + status_answer, "", "" },
+             Case { status_answer + status_answer + "ls", "", "ls" },
+             // "Malfunction" is an answer too; an arrow key after it stays.
+             Case { "\x1b[3n" + status_answer + "\x1b[A", "", "\x1b[A" },
+             // Keys between answers, Escape among them.
+             Case { "k" + status_answer + "\x1b" + status_answer + "z", "k\x1b", "z" },
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        Pty pty(80, 24);
+        auto display = open_on(pty);
+        ASSERT_TRUE(display);
+        Surface surface = face();
+        present(*display, surface);
+        pty.type(c.typed);
+        let_time_pass(*display);
+        for (char const key : c.keys) {
+            ASSERT_TRUE(display->key_waiting());
+            EXPECT_EQ(display->take_key(), static_cast<unsigned char>(key));
+        }
+        EXPECT_EQ(display->key_waiting(), !c.left.empty());
+        display.reset();
+        int waiting = 0;
+        ASSERT_EQ(::ioctl(pty.terminal(), FIONREAD, &waiting), 0);
+        std::string left(static_cast<std::size_t>(waiting), '\0');
+        if (waiting > 0) {
+            ASSERT_EQ(::read(pty.terminal(), left.data(), left.size()), waiting);
+        }
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 // A terminal that does not answer gets every frame; after a while it is
 // no longer asked.
 TEST_F(TerminalDisplayTest, ATerminalThatDoesNotAnswerGetsEveryFrame)
