@@ -150,6 +150,7 @@ TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, Termi
     Size told_cell_pixels)
     : m_session(std::move(session))
     , m_input_fd(input_fd)
+    , m_input_is_terminal(::isatty(input_fd) != 0)
     , m_output_fd(output_fd)
     , m_out(output_fd)
     , m_mode(caps.mode)
@@ -263,7 +264,7 @@ bool TerminalDisplay::typed_ahead()
     if (!m_keys_read.empty())
         return true;
     int waiting = 0;
-    return ::isatty(m_input_fd) && ::ioctl(m_input_fd, FIONREAD, &waiting) == 0 && waiting > 0;
+    return m_input_is_terminal && ::ioctl(m_input_fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 bool TerminalDisplay::waits_to_be_sent() const

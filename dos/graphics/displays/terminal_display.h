@@ -114,6 +114,7 @@ private:
     UniqueFd m_keyboard; // the controlling terminal, when the input is not one
     std::unique_ptr<TerminalSession> m_session;
     int m_input_fd;
+    bool m_input_is_terminal; // asked once: it stays so
     int m_piped_input = -1; // standard input, when keys come from the terminal instead
     int m_output_fd;
     TerminalWriter m_out;
