@@ -174,6 +174,7 @@ QImage* Container::prepareBelow(const QPainter& painter, const QRegion& region, 
         || target.depth() % 8 != 0 || !target.isDetached())
         return nullptr;
     Below& below = m_below;
+    bool made = false;
     if (below.image.size() != target.size() || below.image.format() != target.format()
         || below.image.devicePixelRatio() != ratio || below.device != device
         || below.size != m_surface->size()) {
@@ -186,12 +187,15 @@ QImage* Container::prepareBelow(const QPainter& painter, const QRegion& region, 
         below.origin = QPointF(-device.dx() / ratio, -device.dy() / ratio);
         below.size = m_surface->size();
         below.allStale = true;
+        made = true;
     }
     if (below.allStale) {
         below.stale = QRegion(QRect(QPoint(0, 0), below.size));
         below.allStale = false;
     }
-    const QRegion compose = below.stale & region;
+    // A new image is composed whole, so that the repaints after it only
+    // copy; later, what went stale is composed where it is needed.
+    const QRegion compose = made ? below.stale : below.stale & region;
     if (compose.isEmpty())
         return &target;
     QPainter composer(&below.image);
@@ -228,7 +232,12 @@ void Container::paintSurface(QPainter& painter, const QRegion& region, const Bac
             paintBelow(painter, rect, background);
         return;
     }
-    QImage* target = prepareBelow(painter, region, background);
+    // The whole surface before the kept image is made (the window's first
+    // paint) is painted straight: making and composing the image first would
+    // add an image and a copy of it to the first frame. The next paint that
+    // needs it makes it and composes it whole.
+    const bool whole = m_below.image.isNull() && region.contains(QRect(QPoint(0, 0), m_surface->size()));
+    QImage* target = whole ? nullptr : prepareBelow(painter, region, background);
     if (target) {
         paintOverBelow(painter, *target, region);
         return;

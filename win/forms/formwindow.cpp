@@ -36,9 +36,10 @@ FormCanvas::FormCanvas(Form& form, QWidget* parent)
     : QWidget(parent)
     , m_form(form)
 {
-    // The canvas paints every pixel itself: its colour, then the image.
+    // The canvas paints every pixel itself: the image over its colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_image.setPixelRatio(devicePixelRatioF());
+    m_image.setBackdrop(palette().color(QPalette::Window));
 }
 
 FormCanvas::~FormCanvas() = default;
@@ -110,18 +111,12 @@ bool FormCanvas::paintNow(const QRegion& region)
 void FormCanvas::paintOn(QPainter& painter, const QRegion& region)
 {
     const QColor backdrop = palette().color(QPalette::Window);
+    m_image.setBackdrop(backdrop);
     const QImage& image = m_image.image();
-    // The image laid over the colour once, opaque, for as long as neither
-    // changes: a repaint copies its pixels instead of blending them again.
-    if (m_composedKey != image.cacheKey() || m_composedBackdrop != backdrop) {
-        m_composed = QImage(image.size(), QImage::Format_RGB32);
-        m_composed.setDevicePixelRatio(image.devicePixelRatio());
-        m_composed.fill(backdrop);
-        QPainter composer(&m_composed);
-        composer.drawImage(QPointF(0, 0), image);
-        composer.end();
-        m_composedKey = image.cacheKey();
-        m_composedBackdrop = backdrop;
+    // What lies below the lines is kept composed: it is stale where the
+    // image changed (every change gives it a new key).
+    if (m_shownKey != image.cacheKey()) {
+        m_shownKey = image.cacheKey();
         m_form.damageBackground();
     }
     const QRect covered(QPoint(0, 0), m_image.size());
@@ -130,8 +125,16 @@ void FormCanvas::paintOn(QPainter& painter, const QRegion& region)
             on.fillRect(area, backdrop);
         // Placed whole, so each device pixel shows the same pixel of the
         // image whichever area repaints it.
-        on.drawImage(QPointF(0, 0), m_composed);
+        on.drawImage(QPointF(0, 0), image);
     });
+}
+
+void FormCanvas::changeEvent(QEvent* event)
+{
+    // The image shows the back colour where nothing is drawn.
+    if (event->type() == QEvent::PaletteChange)
+        m_image.setBackdrop(palette().color(QPalette::Window));
+    QWidget::changeEvent(event);
 }
 
 void FormCanvas::mousePressEvent(QMouseEvent* event)

@@ -33,6 +33,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void paintOn(QPainter& painter, const QRegion& region);
@@ -41,9 +42,7 @@ private:
     PersistentImage m_image;
     std::unique_ptr<WindowPixels> m_pixels;
     bool m_pixelsTried = false;
-    QImage m_composed; // the image over the back colour
-    qint64 m_composedKey = 0;
-    QColor m_composedBackdrop;
+    qint64 m_shownKey = 0; // the image's when last painted
 };
 
 // The top-level window of a form: menu bar and inner area. It reports the
