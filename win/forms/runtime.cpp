@@ -6,6 +6,7 @@
 #include "form.h"
 #include "handler.h"
 #include "soundtheme.h"
+#include "style.h"
 #include "timer.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ Runtime::Runtime(Clock& clock, ClockSetter& setter)
     , m_setter(setter)
     , m_localeTexts(LocaleTexts::fromSystem())
 {
+    installStyle();
     installFontSubstitutes();
     installAccessibility();
 }

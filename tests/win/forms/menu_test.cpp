@@ -4,10 +4,19 @@
 #include "forms/menu.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +191,77 @@ TEST_F(Menus, HiddenItemIsNeitherShownNorRun)
     form.tmalm.click();
     EXPECT_FALSE(form.tmalm.action().isVisible());
     EXPECT_TRUE(form.clicked.empty());
+}
+
+}
+
+namespace {
+
+bool imagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+class MenuBarOverflow : public FormsTest { };
+
+// A menu bar that fits never shows its overflow button, so it reads no image:
+// the first image read loads every image-format plugin.
+TEST_F(MenuBarOverflow, AMenuBarThatFitsLoadsNoImagePlugin)
+{
+    if (imagePluginLoaded())
+        GTEST_SKIP() << "an image plugin was loaded by an earlier test in this process";
+    MenuForm form(runtime);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form.window()));
+    form.window().grab();
+    EXPECT_FALSE(imagePluginLoaded());
+}
+
+TEST_F(MenuBarOverflow, TheOverflowButtonShowsTheStylesIcon)
+{
+    FormDesign design = MenuForm::design();
+    design.clientWidth = 1500;
+    Form form(runtime, design);
+    std::vector<std::unique_ptr<Menu>> menus;
+    for (int i = 1; i <= 6; ++i)
+        menus.push_back(
+            std::make_unique<Menu>(form, MenuDesign { .caption = QStringLiteral("Menu %1").arg(i) }));
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form.window()));
+    auto* button = form.menuBar().findChild<QToolButton*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << "the menus fit; the test wants them not to";
+    const QIcon shown = button->icon();
+    QStyleOption option;
+    option.initFrom(&form.menuBar());
+    const QIcon wanted = QApplication::style()->standardIcon(
+        QStyle::SP_ToolBarHorizontalExtensionButton, &option, &form.menuBar());
+    ASSERT_FALSE(wanted.isNull());
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.name(), wanted.name());
+    for (const QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected }) {
+        EXPECT_EQ(shown.availableSizes(mode), wanted.availableSizes(mode)) << mode;
+        for (const int size : { 8, 13, 16, 24, 32, 48 }) {
+            EXPECT_EQ(shown.actualSize(QSize(size, size), mode), wanted.actualSize(QSize(size, size), mode))
+                << mode << " " << size;
+            for (const qreal ratio : { 1.0, 1.5, 2.0 }) {
+                const QPixmap a = shown.pixmap(QSize(size, size), ratio, mode);
+                const QPixmap b = wanted.pixmap(QSize(size, size), ratio, mode);
+                EXPECT_EQ(a.devicePixelRatio(), b.devicePixelRatio()) << mode << " " << size << " " << ratio;
+                EXPECT_EQ(a.toImage(), b.toImage()) << mode << " " << size << " " << ratio;
+            }
+        }
+    }
+    // Painted by the button as the style's icon is.
+    QImage painted(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage expected = painted;
+    for (auto [icon, image] : { std::pair { &shown, &painted }, std::pair { &wanted, &expected } }) {
+        image->fill(Qt::transparent);
+        QPainter painter(image);
+        icon->paint(&painter, QRect(3, 5, 20, 16));
+    }
+    EXPECT_EQ(painted, expected);
 }
 
 }
