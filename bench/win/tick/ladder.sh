@@ -17,8 +17,8 @@
 #                 the same modes beside this build's
 #   --rungs       also the ladder's rungs (win_tick_bare, win_tick_qt):
 #                 bare (timerfd only), bare-x (+ a 30 x 43 PutImage), qt-timer,
-#                 qt-update, qt-repaint, qt-fill, qt-put, each Qt one also with
-#                 QT_NO_GLIB=1 (-noglib)
+#                 qt-update, qt-repaint, qt-fill, qt-put, qt-write, each Qt one
+#                 also with QT_NO_GLIB=1 (-noglib)
 #
 # Per tick = per second. CPU is read from the processes' own CPU clocks
 # (peer-usage). The clocks run without the right to set the clock and with no
@@ -42,7 +42,7 @@ while [[ $# -gt 0 ]]; do
     --build) build=$2; shift 2 ;;
     --before) before=$2; shift 2 ;;
     --rungs) rungs=true; shift ;;
-    -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,25p' "$0"; exit 0 ;;
     *) echo "ladder.sh: unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -97,7 +97,7 @@ done
 if $rungs; then
     add bare "" "" "$bare"
     add bare-x '^bare$' "" "$bare --x"
-    for rung in timer update repaint fill put; do
+    for rung in timer update repaint fill put write; do
         add "qt-$rung" '^ladder$' "" "${qtenv[*]} $qt $rung"
         add "qt-$rung-noglib" '^ladder$' "" "${qtenv[*]} QT_NO_GLIB=1 $qt $rung"
     done

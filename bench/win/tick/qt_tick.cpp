@@ -11,6 +11,8 @@
 //   win_tick_qt put      the rect filled in the window's backing store by a
 //                        painter of its own and sent with one PutImage on
 //                        Qt's X connection: no repaint at all
+//   win_tick_qt write    the same, the rect's pixels written without a
+//                        painter
 //
 // QT_NO_GLIB=1 picks Qt's own event dispatcher instead of glib's. The window
 // sends its damage through the X socket, as the clock does
@@ -27,13 +29,14 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-enum class Work { Timer, Update, Repaint, Fill, Put };
+enum class Work { Timer, Update, Repaint, Fill, Put, Write };
 
 class Surface : public QWidget {
 public:
@@ -80,6 +83,7 @@ private:
             repaint(m_patch);
             break;
         case Work::Put:
+        case Work::Write:
             put();
             break;
         }
@@ -95,7 +99,11 @@ private:
             return;
         }
         auto& image = *static_cast<QImage*>(device);
-        {
+        if (m_work == Work::Write) {
+            for (int y = m_patch.top(); y <= m_patch.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + m_patch.left(), m_patch.width(),
+                    m_shade.rgb());
+        } else {
             QPainter painter(&image);
             painter.fillRect(m_patch, m_shade);
         }
@@ -143,8 +151,10 @@ int main(int argc, char* argv[])
         work = Work::Fill;
     } else if (std::strcmp(name, "put") == 0) {
         work = Work::Put;
+    } else if (std::strcmp(name, "write") == 0) {
+        work = Work::Write;
     } else {
-        std::fprintf(stderr, "usage: win_tick_qt timer|update|repaint|fill|put\n");
+        std::fprintf(stderr, "usage: win_tick_qt timer|update|repaint|fill|put|write\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
