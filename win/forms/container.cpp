@@ -266,6 +266,23 @@ void Container::paintSurface(QPainter& painter, const QRegion& region, const Bac
     }
 }
 
+bool Container::writeSurface(QImage& target, const QTransform& device, const QRegion& region) const
+{
+    for (const Graphic* line : m_lines) {
+        const QRect area = line->area();
+        if (!area.isEmpty() && region.intersects(area))
+            return false;
+    }
+    for (const QRect& rect : region) {
+        std::size_t top = m_shapes.size();
+        while (top > 0 && !m_shapes[top - 1]->meets(rect))
+            --top;
+        if (top == 0 || !m_shapes[top - 1]->writeCovering(target, device, rect))
+            return false;
+    }
+    return true;
+}
+
 void Container::paintOverBelow(QPainter& painter, QImage& target, const QRegion& region) const
 {
     // Lines that stay where they were are written into the window's pixels

@@ -71,6 +71,13 @@ public:
     // rectangle row by row, under a clip of many span by span.)
     using Background = std::function<void(QPainter&, const QRect&)>;
     void paintSurface(QPainter& painter, const QRegion& region, const Background& background);
+    // The same without a painter, where each damaged rectangle lies inside
+    // one graphical control that writes its pixels itself (an opaque label
+    // of pictured glyphs), with no line and nothing above it there:
+    // straight into `target`, the window's pixels, as a painter with
+    // `device` would paint them. False: nothing or some of it was written,
+    // and the region is to be painted.
+    bool writeSurface(QImage& target, const QTransform& device, const QRegion& region) const;
     // A press on a graphical control that takes it (true), or on the surface.
     bool pressGraphic(QMouseEvent& event);
     // What assistive technology is given for a graphical control

@@ -90,7 +90,9 @@ bool FormCanvas::paintNow(const QRegion& region)
         m_pixels.reset();
         return false;
     }
-    {
+    // A readout's digits need no painter; anything else is painted.
+    const QTransform deviceTransform(ratio, 0, 0, ratio, ratio * offset.x(), ratio * offset.y());
+    if (!m_form.writeSurface(*image, deviceTransform, region)) {
         QPainter painter(image);
         // As Qt begins a widget's painter.
         painter.setPen(QPen(palette().brush(foregroundRole()), 1));

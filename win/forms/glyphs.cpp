@@ -213,9 +213,7 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
         return false;
     const QTransform device = painter.deviceTransform();
-    const qreal scale = device.m11();
-    if (device.type() > QTransform::TxScale || device.m22() != scale
-        || (scale != 1 && scale != 2 && scale != 4) || !wholePixel(device.dx()) || !wholePixel(device.dy()))
+    if (!usableDevice(device))
         return false;
     const QRawFont font = run.rawFont();
     const int hints = static_cast<int>(painter.renderHints());
@@ -230,7 +228,68 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
         m_device = device;
         m_format = format;
     }
+    Copies copies;
+    if (!gather(run, at, device.mapRect(clip).toAlignedRect(), copies))
+        return false;
+    QRect writeClip;
+    QImage* pixels = copies.images.isEmpty() ? nullptr : writable(painter, writeClip);
+    const qreal scale = device.m11();
+    for (const auto& [image, corner] : copies.images) {
+        if (pixels)
+            copyRows(*pixels, image, corner, writeClip);
+        else
+            painter.drawImage(
+                QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), image);
+    }
+    if (!copies.directGlyphs.isEmpty()) {
+        QGlyphRun direct;
+        direct.setRawFont(m_font);
+        direct.setGlyphIndexes(copies.directGlyphs);
+        direct.setPositions(copies.directPositions);
+        painter.drawGlyphRun(QPointF(0, 0), direct);
+    }
+    return true;
+}
 
+bool GlyphCells::write(QImage& target, const QTransform& device, QPointF at, const QGlyphRun& run,
+    const QPen& pen, QColor back, const QRect& deviceClip, const QRectF& clip)
+{
+    // Only with the pictures already made for these very glyphs, this pen,
+    // background and device, and for the surface's painter, whose render
+    // hints are the same at each begin.
+    if (m_pictures.isEmpty() || target.format() != m_format || !target.isDetached() || device != m_device
+        || pen != m_pen || back != m_back || run.rawFont() != m_font)
+        return false;
+    Copies copies;
+    if (!gather(run, at, device.mapRect(clip).toAlignedRect(), copies) || !copies.directGlyphs.isEmpty())
+        return false;
+    const QRect fill = deviceClip & target.rect();
+    if (fill.isEmpty())
+        return true;
+    // As the painter fills an opaque colour over whole device pixels: one
+    // row, then copies of it.
+    const qsizetype stride = target.bytesPerLine();
+    uchar* first = target.bits() + fill.top() * stride + fill.left() * 4;
+    std::fill_n(reinterpret_cast<QRgb*>(first), fill.width(), back.rgba());
+    const auto rowBytes = static_cast<std::size_t>(fill.width()) * 4;
+    for (uchar* row = first + stride; row <= first + (fill.height() - 1) * stride; row += stride)
+        std::memcpy(row, first, rowBytes);
+    for (const auto& [image, corner] : copies.images)
+        copyRows(target, image, corner, fill);
+    return true;
+}
+
+bool GlyphCells::usableDevice(const QTransform& device)
+{
+    const qreal scale = device.m11();
+    return device.type() <= QTransform::TxScale && device.m22() == scale
+        && (scale == 1 || scale == 2 || scale == 4) && wholePixel(device.dx()) && wholePixel(device.dy());
+}
+
+bool GlyphCells::gather(const QGlyphRun& run, QPointF at, const QRect& shown, Copies& copies)
+{
+    const QTransform& device = m_device;
+    const qreal scale = device.m11();
     // Where each glyph may reach, in device pixels: its bounds (see
     // bounds()), whole pixels, and one more all round.
     struct Glyph {
@@ -291,13 +350,6 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
         }
     }
 
-    const QRect shown = device.mapRect(clip).toAlignedRect();
-    // Copies of the images (shared, not their pixels): making a picture may
-    // move those already kept.
-    QVarLengthArray<std::pair<QImage, QPoint>, 16> copies;
-    // Glyphs seen for the first time, drawn directly.
-    QList<quint32> directGlyphs;
-    QList<QPointF> directPositions;
     for (const Group& group : groups) {
         // One that reaches nothing is looked at all the same: for ink.
         if (!group.box.isEmpty() && !group.box.intersects(shown))
@@ -308,33 +360,20 @@ bool GlyphCells::paint(QPainter& painter, QPointF at, const QGlyphRun& run, QCol
             key.push_back({ glyphs[placed[i].index], positions[placed[i].index] + at });
         const Picture& made = picture(key, group.box);
         if (!made.made) {
+            // Seen for the first time: drawn directly.
             for (const Placed& one : key) {
-                directGlyphs.push_back(one.glyph);
-                directPositions.push_back(one.at);
+                copies.directGlyphs.push_back(one.glyph);
+                copies.directPositions.push_back(one.at);
             }
             continue;
         }
         if (!made.usable)
             return false;
+        // A copy of the image (shared, not its pixels): making a picture
+        // may move those already kept.
         if (!made.image.isNull())
-            copies.push_back(
+            copies.images.push_back(
                 { made.image, QPoint(std::max(group.box.left(), 0), std::max(group.box.top(), 0)) });
-    }
-    QRect writeClip;
-    QImage* pixels = copies.isEmpty() ? nullptr : writable(painter, writeClip);
-    for (const auto& [image, corner] : copies) {
-        if (pixels)
-            copyRows(*pixels, image, corner, writeClip);
-        else
-            painter.drawImage(
-                QPointF((corner.x() - device.dx()) / scale, (corner.y() - device.dy()) / scale), image);
-    }
-    if (!directGlyphs.isEmpty()) {
-        QGlyphRun direct;
-        direct.setRawFont(m_font);
-        direct.setGlyphIndexes(directGlyphs);
-        direct.setPositions(directPositions);
-        painter.drawGlyphRun(QPointF(0, 0), direct);
     }
     return true;
 }

@@ -11,8 +11,10 @@
 #include <QSize>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -85,6 +87,13 @@ public:
     // filled beneath it), where its glyphs meet `clip` (in the painter's
     // coordinates); glyphs not yet pictured are drawn directly.
     bool paint(QPainter& painter, QPointF at, const QGlyphRun& run, QColor back, const QRectF& clip);
+    // The same without a painter, into `target` as painted through
+    // `device` with `pen`: fills `deviceClip` (device pixels) with `back`,
+    // then copies the pictures of the glyphs meeting `clip` there. Only
+    // where paint() made them for this run's glyphs, device, pen and
+    // background; false leaves `target` as it was, for paint().
+    bool write(QImage& target, const QTransform& device, QPointF at, const QGlyphRun& run, const QPen& pen,
+        QColor back, const QRect& deviceClip, const QRectF& clip);
 
 private:
     // A glyph of a picture and where it stands, in the painter's coordinates.
@@ -103,6 +112,19 @@ private:
         bool made = false; // false: seen once, drawn directly
     };
 
+    // What paint() and write() copy, or draw where a glyph has no picture yet.
+    struct Copies {
+        QVarLengthArray<std::pair<QImage, QPoint>, 16> images; // and their corners
+        QList<quint32> directGlyphs;
+        QList<QPointF> directPositions;
+    };
+
+    // Device transforms under which pictures are copied: a whole power of
+    // two, whole device pixels of offset.
+    static bool usableDevice(const QTransform& device);
+    // The run's glyphs, through m_device, that meet `shown` (device
+    // pixels): false where they cannot be painted from pictures.
+    bool gather(const QGlyphRun& run, QPointF at, const QRect& shown, Copies& copies);
     QRectF bounds(quint32 glyph);
     // Valid until the next picture is made.
     const Picture& picture(const QList<Placed>& key, const QRect& box);

@@ -56,6 +56,14 @@ public:
         QImage& /*target*/, const QTransform& /*device*/, const QRect& /*deviceClip*/) const
     {
     }
+    // Where it covers `clip` (see covers()): writes what painting it there
+    // through a painter with `device` would, straight into `target`, the
+    // window's pixels, if it can without a painter; false: it must be
+    // painted.
+    virtual bool writeCovering(QImage& /*target*/, const QTransform& /*device*/, const QRect& /*clip*/) const
+    {
+        return false;
+    }
 
     // Mouse presses at a surface point that it takes from the surface.
     virtual bool takesPress(QPoint) const { return false; }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
@@ -254,6 +255,22 @@ QRect Label::area() const { return visible() ? pixelRect() : QRect(); }
 
 // An opaque label fills its box in the back colour before its text.
 bool Label::covers(const QRect& rect) const { return !m_transparent && area().contains(rect); }
+
+bool Label::writeCovering(QImage& target, const QTransform& device, const QRect& clip) const
+{
+    if (!covers(clip))
+        return false;
+    layOut();
+    if (m_run.isEmpty())
+        return false;
+    // As paint() would: the place filled, then the glyphs meeting the clip,
+    // through the painter moved to the label's corner.
+    const QRect place = pixelRect();
+    const QTransform moved = QTransform::fromTranslate(place.x(), place.y()) * device;
+    const QRectF within = QRectF(clip.translated(-place.topLeft())).adjusted(-2, -2, 2, 2);
+    return m_cells.write(target, moved, QPointF(offsetOf(m_runWidth), 0), m_run, QPen(toQColor(m_foreColor)),
+        toQColor(container().backColor()), device.mapRect(clip), within);
+}
 
 void Label::paint(QPainter& painter, const QRect& clip) const
 {

@@ -65,6 +65,7 @@ public:
     void pressed(QMouseEvent& event) override;
     void released(QMouseEvent& event) override;
     bool covers(const QRect& rect) const override;
+    bool writeCovering(QImage& target, const QTransform& device, const QRect& clip) const override;
     Kind kind() const override { return Kind::Text; }
     QString accessibleName() const override { return m_caption; }
 

@@ -114,7 +114,10 @@ void WindowPixels::put(const QImage& image, const QRect& rect)
         = static_cast<int>(std::max<std::uint32_t>(1, (m_maxRequestBytes - putHeader) / rowBytes));
     for (int top = shown.top(); top <= shown.bottom(); top += rowsPerPut) {
         const int rows = std::min(rowsPerPut, shown.bottom() + 1 - top);
-        m_rows.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+        // Grown, never shrunk: resizing fills what it adds.
+        const std::size_t words = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
+        if (m_rows.size() < words)
+            m_rows.resize(words);
         for (int y = 0; y < rows; ++y) {
             std::memcpy(&m_rows[static_cast<std::size_t>(y) * width],
                 image.constScanLine(top + y) + shown.left() * 4, rowBytes);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -133,12 +134,14 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // A tick of the readout and the hand, in another place each time.
-    void tick(forms::Timer& timer, int second)
+    // A tick of the readout and the hand, in another place each time, or
+    // of the readout alone.
+    void tick(forms::Timer& timer, int second, bool handToo = true)
     {
-        timer.onTimer = [this, second] {
+        timer.onTimer = [this, second, handToo] {
             readout->setCaption(QStringLiteral(" 07:31:%1").arg(second, 2, 10, QLatin1Char('0')));
-            hand->setEnds(100, 100, 2500 - 40 * second, 300 + 20 * second);
+            if (handToo)
+                hand->setEnds(100, 100, 2500 - 40 * second, 300 + 20 * second);
         };
         timer.fire();
     }
@@ -159,6 +162,24 @@ TEST_F(OnAnXServer, ATickIsShownWithoutAPaintEventOrAnotherPassOfTheLoop)
         tick(timer, second);
         EXPECT_EQ(counter.paints, 0) << "tick " << second;
         EXPECT_TRUE(serverShowsAFreshPainting()) << "tick " << second;
+    }
+}
+
+// Digits seen before are copied from their pictures, without a painter.
+// A fresh painting (grab) paints the label elsewhere and so starts its
+// pictures afresh: it is looked at once a run of ticks.
+TEST_F(OnAnXServer, TicksOfTheReadoutAloneAreShownAsPainted)
+{
+    hand->setVisible(false);
+    settle();
+    forms::Timer timer(*form, { .interval = 1000 });
+    for (const auto& seconds : { std::vector { 1, 2, 1, 2, 1 }, std::vector { 12, 21, 12, 21 } }) {
+        for (int second : seconds) {
+            counter.paints = 0;
+            tick(timer, second, false);
+            EXPECT_EQ(counter.paints, 0) << "at second " << second;
+        }
+        EXPECT_TRUE(serverShowsAFreshPainting()) << "after second " << seconds.back();
     }
 }
 
