@@ -418,10 +418,12 @@ void GlyphCells::copyRows(QImage& target, const QImage& picture, QPoint corner, 
     const uchar* from = picture.constBits() + (rows.top() - corner.y()) * picture.bytesPerLine()
         + (rows.left() - corner.x()) * bytes;
     const auto width = static_cast<std::size_t>(rows.width() * bytes);
+    const qsizetype toStride = target.bytesPerLine();
+    const qsizetype fromStride = picture.bytesPerLine();
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
         std::memcpy(to, from, width);
-        to += target.bytesPerLine();
-        from += picture.bytesPerLine();
+        to += toStride;
+        from += fromStride;
     }
 }
 

@@ -110,6 +110,7 @@ void WindowPixels::put(const QImage& image, const QRect& rect)
         return;
     const auto width = static_cast<std::uint32_t>(shown.width());
     const auto rowBytes = width * 4;
+    const qsizetype stride = image.bytesPerLine();
     const auto rowsPerPut
         = static_cast<int>(std::max<std::uint32_t>(1, (m_maxRequestBytes - putHeader) / rowBytes));
     for (int top = shown.top(); top <= shown.bottom(); top += rowsPerPut) {
@@ -118,10 +119,10 @@ void WindowPixels::put(const QImage& image, const QRect& rect)
         const std::size_t words = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
         if (m_rows.size() < words)
             m_rows.resize(words);
-        for (int y = 0; y < rows; ++y) {
-            std::memcpy(&m_rows[static_cast<std::size_t>(y) * width],
-                image.constScanLine(top + y) + shown.left() * 4, rowBytes);
-        }
+        // Rows walked by their stride: constScanLine() checks its argument.
+        const uchar* from = image.constBits() + top * stride + shown.left() * 4;
+        for (int y = 0; y < rows; ++y, from += stride)
+            std::memcpy(&m_rows[static_cast<std::size_t>(y) * width], from, rowBytes);
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc,
             static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
             static_cast<std::int16_t>(shown.left()), static_cast<std::int16_t>(top), 0, m_depth,
