@@ -101,8 +101,14 @@ inline constexpr Compression kitty_edit_compression { 3, Z_DEFAULT_STRATEGY };
 // over 90 real ticks, dos_terminal_bytes; instructions over the recorded
 // ticks, which hold two such outlines, dos_tick_instructions): in the one
 // edit of all changes 4.66 KB, 105 M; apart, level 1 with run lengths only
-// 4.60 KB, 107 M; level 6 4.19 KB, 116 M; level 9 3.89 KB, 206 M.
+// 4.60 KB, 107 M; level 6 4.19 KB, 116 M; level 9 3.89 KB, 206 M. With the
+// other edits at level 3 (the worst tick of the two starts; instructions a
+// tick): level 6 3666 and 3874 B, 0.99 M; level 9 trying 256 earlier places
+// a match 3510 and 3718 B, 1.06 M; 512 3486 and 3694 B, 1.14 M; 1024 (the
+// recorded ticks' worst 3.61 KB against 3.89) 1.26 M; all of level 9's 4096
+// 1.74 M. The outline's rows are mostly empty, and zlib walks its chains at
+// every place in them.
 inline constexpr std::size_t kitty_group_pixels = 512;
-inline constexpr Compression kitty_group_compression { 6, Z_DEFAULT_STRATEGY };
+inline constexpr Compression kitty_group_compression { 9, Z_DEFAULT_STRATEGY, 256 };
 
 }

@@ -15,6 +15,12 @@ std::string zlib_stream(std::string_view data, Compression compression)
     // or a tick's edit) came out as small or smaller.
     if (deflateInit2(&z, compression.level, Z_DEFLATED, 15, 4, compression.strategy) != Z_OK)
         return {};
+    // The level's other settings as zlib has them for level 9 (it tunes
+    // only the slow levels alike).
+    if (compression.chain > 0 && deflateTune(&z, 32, 258, 258, compression.chain) != Z_OK) {
+        deflateEnd(&z);
+        return {};
+    }
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
     // Written through a buffer rather than into a string of the largest

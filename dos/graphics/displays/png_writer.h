@@ -12,10 +12,12 @@
 
 namespace graphics::displays {
 
-// zlib's level and strategy for a compressed stream.
+// zlib's level and strategy for a compressed stream, and how many earlier
+// places it tries at most for each match (zero: as many as the level does).
 struct Compression {
     int level;
     int strategy;
+    int chain = 0;
 };
 
 // `data` as a zlib stream; empty when zlib fails.
