@@ -230,6 +230,21 @@ std::string SixelPicture::frame(Surface const& surface, Damage const* damage)
     if (!damage)
         return cursor_to(m_box.column, m_box.row) + image(surface, { 0, 0, m_box.columns, m_box.rows });
     std::string out;
+    // Konsole loses parts of older images under a smaller new one (and
+    // paints their unset pixels black): there a change sends the whole
+    // picture again, which takes the place of everything before it.
+    if (m_layering == SixelLayering::paints_bands) {
+        if (damage->empty() || changed(surface, *damage).empty())
+            return out;
+        return cursor_to(m_box.column, m_box.row) + image(surface, { 0, 0, m_box.columns, m_box.rows });
+    }
+    // A terminal that does not keep the pixels an image leaves unset gets
+    // the cells the damage reaches, whole.
+    if (m_layering != SixelLayering::keeps_unset) {
+        for (PixelRect const& cells : changed(surface, *damage))
+            out += cursor_to(m_box.column + cells.left, m_box.row + cells.top) + image(surface, cells);
+        return out;
+    }
     Damage const reached
         = usable(m_box, m_cell_pixels, surface) ? scaler(surface).reached(*damage) : Damage {};
     for (PixelRect const& rect : images(surface, *damage))

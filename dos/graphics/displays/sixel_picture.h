@@ -13,9 +13,16 @@ namespace graphics::displays {
 // pixels of its box of cells, so that no terminal scales it. A change sends
 // only the pixels its damage reaches, in as few tight images as costs the
 // terminal least (mostly one); every other pixel of an image is left
-// unset, so the terminal keeps what it shows there.
+// unset, so the terminal keeps what it shows there. Where a terminal does
+// not keep those (see SixelLayering), a change sends whole cells instead,
+// every pixel set, or (Konsole) the whole picture.
 class SixelPicture final : public Encoder {
 public:
+    explicit SixelPicture(SixelLayering layering = SixelLayering::keeps_unset)
+        : m_layering(layering)
+    {
+    }
+
     void set_geometry(CellBox box, Size cell_pixels) override;
     std::string frame(Surface const&, Damage const* damage) override;
 
@@ -41,6 +48,7 @@ private:
     void append_image(std::string& out, Surface const&, PixelRect rect, Damage const& reached);
     std::vector<PixelRect> images_of(Damage const& reached) const;
 
+    SixelLayering m_layering;
     CellBox m_box;
     Size m_cell_pixels;
     Downscaler m_scaler;

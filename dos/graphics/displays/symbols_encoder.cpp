@@ -17,7 +17,7 @@ std::unique_ptr<Encoder> make_encoder(TerminalCapabilities caps, bool kitty_edit
 {
     switch (caps.mode) {
     case PictureMode::sixel:
-        return std::make_unique<SixelPicture>();
+        return std::make_unique<SixelPicture>(caps.sixel_layering);
     case PictureMode::kitty:
         return std::make_unique<KittyImage>(kitty_edits);
     case PictureMode::symbols:

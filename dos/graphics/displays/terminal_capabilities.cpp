@@ -54,9 +54,24 @@ namespace {
 
     TerminalCapabilities in_text(char** environment, PictureMode mode)
     {
-        return { mode, unicode_in(environment), console_font_in(environment) };
+        return { mode, unicode_in(environment), console_font_in(environment),
+            sixel_layering_in(environment) };
     }
 
+}
+
+SixelLayering sixel_layering_in(char** environment)
+{
+    auto const set = [environment](char const* name) {
+        char const* v = value(environment, name);
+        return v && *v;
+    };
+    char const* term = value(environment, "TERM");
+    if (set("MLTERM") || (term && std::string_view(term).starts_with("mlterm")))
+        return SixelLayering::replaces_cells;
+    if (set("KONSOLE_VERSION"))
+        return SixelLayering::paints_bands;
+    return SixelLayering::keeps_unset;
 }
 
 TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known)

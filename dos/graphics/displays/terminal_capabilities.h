@@ -9,12 +9,26 @@ namespace graphics::displays {
 
 enum class PictureMode { symbols, sixel, kitty };
 
+// How a terminal lays a sixel image over what its cells show.
+enum class SixelLayering {
+    // The pixels an image leaves unset keep what was there (xterm).
+    keeps_unset,
+    // An image takes over every cell it reaches: what those cells showed
+    // is gone, its unset pixels included (mlterm).
+    replaces_cells,
+    // The pixels an image leaves unset are painted black, its height in
+    // whole bands of six rows, and the cursor goes to the start of the row
+    // after the one below the image (Konsole).
+    paints_bands,
+};
+
 struct TerminalCapabilities {
     PictureMode mode = PictureMode::symbols;
     bool unicode = false; // block and line symbols, or plain ASCII ones
     // Only what the Linux console's fonts have (TERM=linux): of the blocks
     // and lines, the box-drawing lines, the full block and two shades.
     bool console_font = false;
+    SixelLayering sixel_layering = SixelLayering::keeps_unset;
 };
 
 // Whether the terminal named by TERM can place the cursor: not when TERM is
@@ -27,6 +41,10 @@ bool locale_is_utf8(char const* lc_all, char const* lc_ctype, char const* lang);
 // What the terminal in this environment can show, from libchafa's database
 // of terminals. Pixel modes also need the size of a cell in pixels.
 TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known);
+
+// How the terminal in this environment lays sixel images, known by the
+// variables the terminals that do not keep unset pixels set themselves.
+SixelLayering sixel_layering_in(char** environment);
 
 // Whether the terminal is one a multiplexer (tmux, GNU screen) makes: those
 // pass no pixels through, whatever the terminal around them has.

@@ -231,6 +231,14 @@ void TerminalDisplay::measure()
         room.height = std::max(1, std::min(room.height, max_pixel_side / m_cell_pixels.height));
     }
     m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
+    // Konsole puts the cursor two rows below a sixel image: an image
+    // that ends on the row above the last one scrolls the screen, picture
+    // and all.
+    if (m_mode == PictureMode::sixel && m_symbols.sixel_layering == SixelLayering::paints_bands
+        && m_box.row + m_box.rows >= room.height && room.height > 1) {
+        room.height -= 1;
+        m_box = fit_in_cells(m_picture_size, room, m_cell_pixels);
+    }
     m_encoder->set_geometry(m_box, m_cell_pixels);
     m_whole = true;
 }

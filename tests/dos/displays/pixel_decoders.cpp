@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 using namespace graphics;
@@ -255,8 +257,10 @@ bool apply_kitty(KittyCommand const& command, Surface& picture)
     return true;
 }
 
-bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
+bool apply_sixel(std::string const& image, Surface& picture, int left, int top,
+    graphics::displays::SixelLayering layering, graphics::displays::Size cell)
 {
+    using graphics::displays::SixelLayering;
     if (image.rfind("\x1bP", 0) != 0 || image.size() < 4 || image.substr(image.size() - 2) != "\x1b\\")
         return false;
     std::size_t at = image.find('q');
@@ -276,6 +280,12 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
     };
     std::map<int, std::uint8_t> registers;
     int colour = -1, x = 0, band = 0;
+    int raster_width = 0, raster_height = 0;
+    struct Set {
+        int x, y;
+        std::uint8_t colour;
+    };
+    std::vector<Set> sets;
     while (at < image.size() - 2) {
         char const c = image[at];
         if (c == '"') { // raster attributes
@@ -286,10 +296,8 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
                 if (at < image.size() && image[at] == ';')
                     ++at;
             }
-            if (!transparent)
-                for (int y = 0; y < raster[3]; ++y)
-                    for (int x = 0; x < raster[2]; ++x)
-                        picture.set(left + x, top + y, 0);
+            raster_width = raster[2];
+            raster_height = raster[3];
         } else if (c == '#') {
             ++at;
             int const n = number();
@@ -329,14 +337,50 @@ bool apply_sixel(std::string const& image, Surface& picture, int left, int top)
             for (int r = 0; r < repeat; ++r, ++x)
                 for (int bit = 0; bit < 6; ++bit)
                     if ((sixel - '?') & (1 << bit))
-                        picture.set(left + x, top + band + bit, static_cast<std::uint8_t>(colour));
+                        sets.push_back({ x, band + bit, static_cast<std::uint8_t>(colour) });
         }
     }
+    auto fill = [&](int from_x, int from_y, int width, int height, std::uint8_t colour) {
+        for (int y = from_y; y < from_y + height; ++y)
+            for (int x = from_x; x < from_x + width; ++x)
+                picture.set(x, y, colour);
+    };
+    int shown_height = std::numeric_limits<int>::max();
+    switch (layering) {
+    case SixelLayering::keeps_unset:
+        if (!transparent)
+            fill(left, top, raster_width, raster_height, 0);
+        break;
+    case SixelLayering::paints_bands:
+        // Black up to the end of the raster's last band; nothing below.
+        shown_height = (raster_height + 5) / 6 * 6;
+        fill(left, top, raster_width, shown_height, 0);
+        break;
+    case SixelLayering::replaces_cells: {
+        // Every cell the image reaches shows the terminal's background
+        // (white) where the image sets no pixel.
+        if (cell.width <= 0 || cell.height <= 0)
+            return false;
+        int right = left + raster_width, bottom = top + raster_height;
+        for (Set const& set : sets) {
+            right = std::max(right, left + set.x + 1);
+            bottom = std::max(bottom, top + set.y + 1);
+        }
+        int const cell_left = left / cell.width * cell.width, cell_top = top / cell.height * cell.height;
+        int const cell_right = (right + cell.width - 1) / cell.width * cell.width;
+        int const cell_bottom = (bottom + cell.height - 1) / cell.height * cell.height;
+        fill(cell_left, cell_top, cell_right - cell_left, cell_bottom - cell_top, 15);
+        break;
+    }
+    }
+    for (Set const& set : sets)
+        if (set.y < shown_height)
+            picture.set(left + set.x, top + set.y, set.colour);
     return true;
 }
 
 bool apply_sixel_output(std::string const& output, Surface& picture, graphics::displays::CellBox box,
-    graphics::displays::Size cell)
+    graphics::displays::Size cell, graphics::displays::SixelLayering layering)
 {
     for (std::size_t at = 0; (at = output.find("\x1bP", at)) != std::string::npos;) {
         std::size_t const end = output.find("\x1b\\", at);
@@ -347,7 +391,7 @@ bool apply_sixel_output(std::string const& output, Surface& picture, graphics::d
         if (std::sscanf(output.c_str() + move, "\x1b[%d;%dH", &row, &column) != 2)
             return false;
         if (!apply_sixel(output.substr(at, end + 2 - at), picture, (column - 1 - box.column) * cell.width,
-                (row - 1 - box.row) * cell.height))
+                (row - 1 - box.row) * cell.height, layering, cell))
             return false;
         at = end + 2;
     }

@@ -418,6 +418,58 @@ TEST(SixelPicture, AnEditSetsTheChangedPixelsAndLeavesTheRestAlone)
     }
 }
 
+// Terminals that do not keep what an image leaves unset (mlterm takes over
+// every cell an image reaches, Konsole paints unset pixels black in whole
+// bands of six rows) still end up showing the picture, tick after tick,
+// at cell heights that are and are not whole bands. The picture's
+// background is striped, so no pixel blacked or blanked by mistake passes.
+TEST(SixelPicture, EditsShowThePictureWhereUnsetPixelsAreNotKept)
+{
+    auto const striped = [](int seed) {
+        Surface surface = picture_with_lines(seed);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (surface.at(x, y) == 0)
+                    surface.set(x, y, static_cast<std::uint8_t>((x / 3 + y / 2) % 2 ? 8 : 0));
+        return surface;
+    };
+    auto const tick = [&](Surface& surface, int seed) {
+        surface.clear_damage();
+        Surface const next = striped(seed);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                surface.set(x, y, next.at(x, y));
+    };
+    for (SixelLayering const layering : { SixelLayering::replaces_cells, SixelLayering::paints_bands })
+        for (Size const cell : { Size { 10, 19 }, Size { 8, 17 }, Size { 9, 18 } }) {
+            SCOPED_TRACE(testing::Message() << int(layering) << ": " << cell.width << "x" << cell.height);
+            CellBox const box { 3, 1, 58, 23 };
+            Size const size { box.columns * cell.width, box.rows * cell.height };
+            Surface shown(size.width, size.height);
+            auto const show = [&](std::string const& output) {
+                return apply_sixel_output(output, shown, box, cell, layering);
+            };
+            SixelPicture sixel(layering);
+            sixel.set_geometry(box, cell);
+            Surface surface = striped(2);
+            ASSERT_TRUE(show(sixel.frame(surface, nullptr)));
+            EXPECT_EQ(shown, scaled(sixel.scaler(surface), surface));
+            for (int seed = 3; seed < 9; ++seed) {
+                tick(surface, seed);
+                ASSERT_TRUE(show(sixel.frame(surface, &surface.damage())));
+                ASSERT_EQ(shown, scaled(sixel.scaler(surface), surface)) << "tick " << seed;
+            }
+            // The edits made for a terminal that keeps unset pixels lose
+            // part of the picture there.
+            SixelPicture keeping;
+            keeping.set_geometry(box, cell);
+            (void)keeping.frame(surface, nullptr);
+            tick(surface, 9);
+            ASSERT_TRUE(show(keeping.frame(surface, &surface.damage())));
+            EXPECT_NE(shown, scaled(sixel.scaler(surface), surface));
+        }
+}
+
 TEST(SixelPicture, EachImageStartsAtACellAndEndsAtItsLastChange)
 {
     SixelPicture sixel;

@@ -77,3 +77,38 @@ TEST(TerminalCapabilities, UnicodeSymbolsFollowTheLocale)
     EXPECT_FALSE(detect({ "TERM=xterm", "LANG=C" }, false).unicode);
     EXPECT_FALSE(detect({ "TERM=xterm" }, false).unicode);
 }
+
+// What mlterm 3.9 and Konsole 22.12 answer to the query, word for word, and
+// what is drawn there: sixel in both (Konsole takes kitty's images but not
+// edits of them), laid as each terminal lays sixel images.
+TEST(TerminalCapabilities, RealTerminalsAnswersChooseSixelLaidTheirWay)
+{
+    struct Case {
+        std::vector<std::string> environment;
+        std::string_view answer;
+        SixelLayering layering;
+    };
+    for (auto const& [variables, answer, layering] : {
+             Case { { "TERM=mlterm", "MLTERM=3.9.0" }, "\x1b[6;19;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                 SixelLayering::replaces_cells },
+             Case { { "TERM=mlterm" }, "\x1b[6;19;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                 SixelLayering::replaces_cells },
+             Case { { "TERM=xterm-256color", "KONSOLE_VERSION=221203", "COLORTERM=truecolor" },
+                 "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[?62;1;4c", SixelLayering::paints_bands },
+             Case { { "TERM=xterm" }, "\x1b[?63;1;2;4;6;9;15;16;22;28c", SixelLayering::keeps_unset },
+         }) {
+        SCOPED_TRACE(variables.front());
+        std::vector<std::string> copies = variables;
+        std::vector<char*> environment;
+        for (auto& variable : copies)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        TerminalReplies const replies = parse_replies(answer);
+        ASSERT_TRUE(replies.answered);
+        // Each of them also gives its size in pixels (TIOCGWINSZ).
+        TerminalCapabilities const caps
+            = choose_capabilities(environment.data(), std::nullopt, &replies, true);
+        EXPECT_EQ(describe(caps.mode), "sixel");
+        EXPECT_EQ(caps.sixel_layering, layering);
+    }
+}
