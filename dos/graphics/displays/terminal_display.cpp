@@ -195,9 +195,17 @@ void TerminalDisplay::take_due_answers()
 
 bool TerminalDisplay::screen_lost()
 {
-    if (m_session->stop_due())
+    bool const stopping = m_session->stop_due();
+    if (stopping)
         take_due_answers();
-    return m_session->take_redraw();
+    bool const lost = m_session->take_redraw();
+    // Ctrl+Z made the terminal's driver throw away its input, answers not
+    // read yet among them, and those still to come were waited for above:
+    // the rest are not waited for, lest keys from now on were read as
+    // possible answers and kept from the shell.
+    if (stopping)
+        m_pace.forget_due();
+    return lost;
 }
 
 void TerminalDisplay::measure()
@@ -384,7 +392,7 @@ bool TerminalDisplay::replies_due()
         m_replies.end_unfinished();
     }
     m_pace.ready(std::chrono::steady_clock::now()); // gives up on a silent terminal
-    return m_replies_due || (m_paced && m_pace.expecting());
+    return m_replies_due || (m_paced && m_pace.expecting(std::chrono::steady_clock::now()));
 }
 
 std::size_t TerminalDisplay::bytes_surely_replies() const
@@ -399,7 +407,8 @@ std::size_t TerminalDisplay::bytes_surely_replies() const
         && (std::string_view("\x1b[0n").starts_with(begun) || std::string_view("\x1b[3n").starts_with(begun));
     if (m_replies_due || !answer_begun)
         return 1;
-    return std::max<std::size_t>(m_pace.answers_expected() * size - begun.size(), 1);
+    return std::max<std::size_t>(
+        m_pace.answers_expected(std::chrono::steady_clock::now()) * size - begun.size(), 1);
 }
 
 bool TerminalDisplay::take_replies()

@@ -48,6 +48,7 @@ void TerminalPace::sent(std::size_t bytes, Time now)
     if (m_due.size() > kept_requests) {
         m_due.pop_front();
         ++m_lost;
+        m_lost_since = now;
         m_untimed = std::min(m_untimed, m_due.size());
     }
 }
@@ -103,13 +104,13 @@ bool TerminalPace::ready(Time now)
     switch (m_state) {
     case State::unknown:
         if (now - m_first_asked > first_answer_time_out)
-            give_up();
+            give_up(now);
         return true; // frames go as they come until the terminal has answered
     case State::answers:
         if (now - m_due.front().written <= time_out())
             return false;
         // No answer long after one was due: no longer waited for.
-        give_up();
+        give_up(now);
         return true;
     case State::silent:
         break;
@@ -117,10 +118,17 @@ bool TerminalPace::ready(Time now)
     return true;
 }
 
-void TerminalPace::give_up()
+void TerminalPace::give_up(Time now)
 {
     m_state = State::silent;
+    if (!m_due.empty())
+        m_lost_since = now;
     m_lost += m_due.size();
+    forget_due();
+}
+
+void TerminalPace::forget_due()
+{
     m_due.clear();
     m_untimed = 0;
 }

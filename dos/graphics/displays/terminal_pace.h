@@ -66,10 +66,19 @@ public:
     // An answer is due.
     bool waiting() const { return !m_due.empty(); }
     // An answer may still come, also to a request given up on (read as an
-    // answer then, not as typed keys).
-    bool expecting() const { return !m_due.empty() || m_lost > 0; }
+    // answer then, not as typed keys) for `lost_answers_awaited` after that.
+    bool expecting(Time now) const { return answers_expected(now) > 0; }
     // How many answers may still come, those given up on included.
-    std::size_t answers_expected() const { return m_due.size() + m_lost; }
+    std::size_t answers_expected(Time now) const
+    {
+        return m_due.size() + (now - m_lost_since <= lost_answers_awaited ? m_lost : 0);
+    }
+    static constexpr std::chrono::seconds lost_answers_awaited { 5 };
+    // The terminal's driver threw its input away (Ctrl+Z does), answers
+    // that had come among it, after those still to come were waited for:
+    // the answers due are no longer waited for, nor told from keys, and the
+    // terminal is still asked after frames.
+    void forget_due();
     // The terminal has answered, and was not given up on since.
     bool answering() const { return m_state == State::answers; }
     // How long to wait at most for the answers due, from the oldest request.
@@ -107,7 +116,7 @@ private:
         std::chrono::duration<double> time;
     };
 
-    void give_up();
+    void give_up(Time now);
 
     State m_state = State::unknown;
     bool m_asked = false;
@@ -116,6 +125,7 @@ private:
     std::deque<Request> m_due;
     std::size_t m_unasked = 0; // bytes written since the last request
     std::size_t m_lost = 0; // requests given up on
+    Time m_lost_since {}; // when the last were
     std::size_t m_untimed = 0; // the oldest due, whose answers are not timed
     int m_untimed_in_a_row = 0; // answers read later since one was timed
     std::deque<Trip> m_trips; // the last few of frames of some size

@@ -64,10 +64,37 @@ TEST(TerminalPace, ATerminalThatDoesNotAnswerIsGivenUpOn)
         EXPECT_TRUE(pace.ready(given_up + 1s));
         // An answer after all is still told from keys, and the terminal is
         // waited for again.
-        EXPECT_TRUE(pace.expecting());
+        EXPECT_TRUE(pace.expecting(given_up + 2s));
         pace.answered(given_up + 2s);
-        EXPECT_FALSE(pace.expecting());
+        EXPECT_FALSE(pace.expecting(given_up + 2s));
         EXPECT_TRUE(pace.asking());
+    }
+}
+
+// Answers a terminal is given up on are told from keys for a while only:
+// after that every key is a key again. Those the terminal's driver threw
+// away (Ctrl+Z) are not waited for at all, and the terminal is still asked.
+TEST(TerminalPace, LostAnswersAreAwaitedOnlyForAWhile)
+{
+    {
+        TerminalPace pace = answering();
+        pace.sent(500, start + 1s);
+        auto const given_up = start + 1s + pace.time_out() + 1ms;
+        EXPECT_TRUE(pace.ready(given_up));
+        EXPECT_TRUE(pace.expecting(given_up + TerminalPace::lost_answers_awaited));
+        EXPECT_FALSE(pace.expecting(given_up + TerminalPace::lost_answers_awaited + 1ms));
+    }
+    {
+        TerminalPace pace = answering();
+        pace.sent(500, start + 1s);
+        pace.forget_due();
+        EXPECT_FALSE(pace.expecting(start + 2s));
+        // The next frame goes at once, and is asked after as ever.
+        EXPECT_TRUE(pace.ready(start + 2s));
+        EXPECT_TRUE(pace.asking());
+        pace.sent(500, start + 2s);
+        EXPECT_TRUE(pace.expecting(start + 2s));
+        EXPECT_FALSE(pace.ready(start + 2100ms));
     }
 }
 
