@@ -46,6 +46,8 @@ public:
     // The kind of picture drawn now: over a link too slow for pixels, the
     // one chosen gives way to symbols.
     PictureMode mode() const { return m_mode; }
+    // Where the picture is drawn, in cells.
+    CellBox box() const { return m_box; }
 
 private:
     TerminalDisplay(std::unique_ptr<TerminalSession>, TerminalCapabilities, bool forced,

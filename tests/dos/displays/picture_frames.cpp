@@ -72,8 +72,6 @@ int play(PictureMode mode, std::string const& dir, long ticks)
         std::fprintf(stderr, "dos_picture_frames: the terminal tells no pixel size\n");
         return 2;
     }
-    CellBox const box = fit_in_cells({ 640, 480 }, { size.ws_col, size.ws_row - 1 }, cell);
-    Downscaler const scaler({ 640, 480 }, { box.columns * cell.width, box.rows * cell.height });
 
     // The terminal's answers to what the frames ask are not echoed, as by
     // the clock itself.
@@ -95,6 +93,9 @@ int play(PictureMode mode, std::string const& dir, long ticks)
         return 2;
     }
     write_all(terminal, pty.take_output());
+    // The box the display chose for this terminal.
+    CellBox const box = opened.value->box();
+    Downscaler const scaler({ 640, 480 }, { box.columns * cell.width, box.rows * cell.height });
 
     console::FakeClock clock({ 10, 11, 35, 0 });
     MemoryScreen memory(clock);
@@ -253,10 +254,11 @@ int compare(std::string const& dir, std::string const& shot_path)
             }
         return n;
     };
-    // The window's border and the terminal's own margin lie before the cells.
+    // The window's border and the terminal's own margin lie before the
+    // cells, and above them Konsole's tool bar.
     int best_left = 0, best_top = 0;
     long best = -1;
-    for (int dy = 0; dy <= 12; ++dy)
+    for (int dy = 0; dy <= 40; ++dy)
         for (int dx = 0; dx <= 12; ++dx) {
             long const n = differing(box.column * cell.width + dx, box.row * cell.height + dy, 4);
             if (best < 0 || n < best) {

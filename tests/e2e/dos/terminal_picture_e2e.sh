@@ -3,19 +3,21 @@
 # picture frames: TICKS ticks (with a minute and an hour step), played into
 # the terminal at its own cell size, each after the first an edit of what it
 # shows; the screenshot afterwards must be the last frame's picture, pixel
-# for pixel. MODE sixel plays into xterm -ti vt340, kitty into kitty, which
-# keeps the image and has the ticks edit it in place.
-#   terminal_picture_e2e.sh MODE FRAMES_TOOL [TICKS]
+# for pixel. MODE sixel plays into xterm -ti vt340 (or into TERMINAL:
+# mlterm, konsole), kitty into kitty, which keeps the image and has the
+# ticks edit it in place.
+#   terminal_picture_e2e.sh MODE FRAMES_TOOL [TICKS] [TERMINAL]
 set -euo pipefail
 
 mode=$1
 frames=$2
 ticks=${3:-90}
+sixel_terminal=${4:-xterm}
 
 dir=$(mktemp -d)
-terminal_pid=
+. "$(dirname "$0")/x_terminal.sh"
 cleanup() {
-    [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
+    stop_terminal
     [ -n "${KEEP:-}" ] && echo "kept $dir" || rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -28,9 +30,8 @@ fail() {
 play="exec '$frames' play $mode '$dir' '$ticks' 2>'$dir/errors'"
 case $mode in
 sixel)
-    terminal=xterm
-    xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256' -geometry 80x24 \
-        -e sh -c "$play" >"$dir/terminal-errors" 2>&1 &
+    terminal=$sixel_terminal
+    start_terminal "$terminal" 80 24 sh -c "$play"
     ;;
 kitty)
     terminal=kitty
@@ -40,10 +41,10 @@ kitty)
     LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o initial_window_width=80c -o initial_window_height=24c \
         -o remember_window_size=no -o placement_strategy=top-left -o cursor_blink_interval=0 \
         -e sh -c "$play" >"$dir/terminal-errors" 2>&1 &
+    terminal_pid=$!
     ;;
 *) fail "MODE is sixel or kitty, not '$mode'" ;;
 esac
-terminal_pid=$!
 errors() { cat "$dir/errors" "$dir/terminal-errors" 2>/dev/null; }
 
 for _ in $(seq 600); do
