@@ -59,6 +59,21 @@ run_line() {
 
 log() { tr -d '\000' <"$dir/log"; }
 
+# A key read while the terminal's answer to a frame is due is read with
+# the answers and cannot stay for the shell: keys go in a tick's pause,
+# once a frame has come and nothing more for half a second.
+in_a_pause() {
+    local size
+    size=$(stat -c %s "$dir/log")
+    wait_until '[ "$(stat -c %s "$dir/log")" != "$size" ]' || fail "no tick"
+    for _ in $(seq 100); do
+        size=$(stat -c %s "$dir/log")
+        sleep 0.5
+        [ "$(stat -c %s "$dir/log")" = "$size" ] && return 0
+    done
+    fail "the clock never pauses"
+}
+
 shell="env -u DISPLAY -u WAYLAND_DISPLAY -u TMUX -u STY PS1='ready> ' LANG=C.UTF-8 bash --norc --noprofile -i"
 start_terminal "$name" "$columns" "$rows" script -q -f -c "$shell" "$dir/log"
 wait_until '[ -s "$dir/log" ]' || fail "the terminal did not start"
@@ -90,6 +105,7 @@ if [ "$suspend" = suspend ]; then
     wait_until '[ "$(log | tail -c +$stopped | grep -aoE "$sixel" | wc -l)" -gt 1 ]' || fail "no picture after fg"
 fi
 
+in_a_pause
 keys e
 wait_until 'log | grep -aq "Clock stopped."' || fail "a key did not end the clock with its closing line"
 # Given back at the end: the last of the restore sequence after the last picture.
