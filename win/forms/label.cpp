@@ -38,6 +38,16 @@ void Label::setCaption(const QString& caption)
 {
     if (caption == m_caption)
         return;
+    if (!m_laidOut) {
+        // Not laid out since it last changed (a label not painted yet): what
+        // may show of it is repainted whole, and nothing is laid out for a
+        // caption that is never painted.
+        m_caption = caption;
+        container().damage(area());
+        fitToCaption();
+        container().graphicRenamed(*this);
+        return;
+    }
     const Glyphs before = glyphs();
     const QRect was = pixelRect();
     m_caption = caption;

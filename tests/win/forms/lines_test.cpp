@@ -272,6 +272,11 @@ TEST_F(Dial, WhatChangesBetweenRepaintsReachesTheScreen)
                 numerals[6].setFont({ "Times New Roman", 20 });
             } },
         { "a numeral disabled", [this] { numerals[9].setEnabled(false); } },
+        { "a numeral's font, then its caption before a repaint",
+            [this] {
+                numerals[2].setFont({ "Times New Roman", 16 });
+                numerals[2].setCaption(QStringLiteral("II"));
+            } },
         { "the back colour", [this] { form.setBackColor(colors::buttonFace); } },
         { "a circle drawn", [this] { form.Circle(4.2f, 4.2f, 0.5f); } },
         { "the image cleared", [this] { form.Cls(); } },
