@@ -2,6 +2,7 @@
 
 #include "forms/clocksetter/system_clock.h"
 #include "forms/clocksetter/system_setter.h"
+#include "forms/fontsetup.h"
 
 #include <QApplication>
 
@@ -30,10 +31,13 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
 
+    // Fontconfig reads its set-up meanwhile, on a thread of its own.
+    forms::FontSetUp fonts;
     QApplication application(argc, argv);
     // Qt has its own connection now; the probe's kept the X server from
     // resetting in between.
     display.x.close();
+    fonts.wait();
     forms::SystemClock clock;
     auto setter = forms::SystemSetter::forThisMachine(clock);
     forms::Runtime runtime(clock, *setter);
