@@ -236,7 +236,9 @@ void Container::paintSurface(QPainter& painter, const QRegion& region, const Bac
     // paint) is painted straight: making and composing the image first would
     // add an image and a copy of it to the first frame. The next paint that
     // needs it makes it and composes it whole.
-    const bool whole = m_below.image.isNull() && region.contains(QRect(QPoint(0, 0), m_surface->size()));
+    // (QRegion::contains(QRect) asks only whether they overlap.)
+    const bool whole
+        = m_below.image.isNull() && (QRegion(QRect(QPoint(0, 0), m_surface->size())) - region).isEmpty();
     QImage* target = whole ? nullptr : prepareBelow(painter, region, background);
     if (target) {
         paintOverBelow(painter, *target, region);
