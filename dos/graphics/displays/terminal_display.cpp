@@ -166,11 +166,15 @@ TerminalDisplay::TerminalDisplay(std::unique_ptr<TerminalSession> session, Termi
 
 TerminalDisplay::~TerminalDisplay() { take_due_answers(); }
 
-void TerminalDisplay::take_due_answers()
+void TerminalDisplay::take_due_answers(bool after_flush)
 {
     // Only from the foreground: there a read cannot stop the process. A
     // shell that has taken the terminal already reads what comes itself.
     if (!m_pace.answering() || !m_pace.waiting() || ::tcgetpgrp(m_input_fd) != ::getpgrp())
+        return;
+    int queued = 0;
+    if (after_flush && ::ioctl(m_input_fd, FIONREAD, &queued) == 0 && queued == 0
+        && m_pace.answers_came_by(std::chrono::steady_clock::now()))
         return;
     sigset_t ttin;
     sigemptyset(&ttin);
@@ -197,7 +201,7 @@ bool TerminalDisplay::screen_lost()
 {
     bool const stopping = m_session->stop_due();
     if (stopping)
-        take_due_answers();
+        take_due_answers(true);
     bool const lost = m_session->take_redraw();
     // Ctrl+Z made the terminal's driver throw away its input, answers not
     // read yet among them, and those still to come were waited for above:

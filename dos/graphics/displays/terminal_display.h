@@ -73,7 +73,10 @@ private:
     // Answers to status requests still on their way would reach the shell
     // as typed text once the terminal is given back: they are waited for
     // first (as long as the frames before them take, within bounds).
-    void take_due_answers();
+    // `after_flush`: the terminal's driver has just thrown its input away
+    // (Ctrl+Z); answers that would have come long before went with it and
+    // are not waited for.
+    void take_due_answers(bool after_flush = false);
     // The session's take_redraw(), the answers due taken before a stop.
     bool screen_lost();
     // A key waits: the next frame can wait too.

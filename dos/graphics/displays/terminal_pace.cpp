@@ -133,6 +133,17 @@ void TerminalPace::forget_due()
     m_untimed = 0;
 }
 
+bool TerminalPace::answers_came_by(Time now) const
+{
+    double const rate = bytes_per_second();
+    if (m_state != State::answers || m_due.empty() || rate <= 0 || m_least_trip.count() < 0)
+        return false;
+    std::size_t const bytes = std::accumulate(m_due.begin(), m_due.end(), std::size_t { 0 },
+        [](std::size_t sum, Request const& r) { return sum + r.bytes; });
+    std::chrono::duration<double> const trip = m_least_trip + std::chrono::duration<double>(bytes / rate);
+    return now - m_due.back().written > 4 * trip + std::chrono::milliseconds(100);
+}
+
 std::chrono::milliseconds TerminalPace::time_out() const
 {
     std::size_t const bytes = std::accumulate(m_due.begin(), m_due.end(), std::size_t { 0 },

@@ -81,6 +81,11 @@ public:
     void forget_due();
     // The terminal has answered, and was not given up on since.
     bool answering() const { return m_state == State::answers; }
+    // Whether the answers due would all have come by `now` at the pace the
+    // link was measured at: their last request is older than four round
+    // trips of their bytes, and a tenth of a second more. Not where the
+    // pace is not known.
+    bool answers_came_by(Time now) const;
     // How long to wait at most for the answers due, from the oldest request.
     std::chrono::milliseconds time_out() const;
 

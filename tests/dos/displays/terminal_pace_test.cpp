@@ -98,6 +98,24 @@ TEST(TerminalPace, LostAnswersAreAwaitedOnlyForAWhile)
     }
 }
 
+// Whether the answers due would have come by now, at the pace measured:
+// a stop that threw the terminal's input away need not wait for them.
+TEST(TerminalPace, AnswersCameByWhenTheirRoundTripsArePast)
+{
+    TerminalPace pace = answering(5ms); // a small request: the latency
+    EXPECT_FALSE(pace.answers_came_by(start + 1s)); // nothing due
+    pace.sent(20000, start + 1s);
+    EXPECT_FALSE(pace.answers_came_by(start + 2s)); // the rate not known yet
+    pace.answered(start + 1s + 25ms); // 20 KB in 20 ms beyond the latency: 1 MB/s
+    pace.sent(2000, start + 3s); // a round trip of 7 ms
+    EXPECT_FALSE(pace.answers_came_by(start + 3s + 100ms));
+    EXPECT_TRUE(pace.answers_came_by(start + 3s + 130ms));
+    // A terminal given up on is not known to answer at all.
+    EXPECT_TRUE(pace.ready(start + 3s + pace.time_out() + 1ms));
+    pace.sent(2000, start + 10s);
+    EXPECT_FALSE(pace.answers_came_by(start + 20s));
+}
+
 TEST(TerminalPace, TheRateAndWhetherFramesFitTheLink)
 {
     struct Case {
