@@ -9,6 +9,7 @@
 #include "forms/menu.h"
 
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 
 #include <cmath>
@@ -308,6 +309,41 @@ TEST_F(Dial, HandsMovedWhileTheWindowIsHiddenAreRightOnceItIsShown)
     EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
     point(31);
     EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+}
+
+// What lies below the lines is painted once, into the image kept of it, by
+// the first repaint after the window's first paint; from then on hands
+// moving over it are laid over a copy of that image, and none of it is
+// painted again.
+TEST_F(Drawing, HandsMovingOverWhatLiesBelowThemPaintNoneOfItAgain)
+{
+    struct Counted : Graphic {
+        QRect area() const override { return { 20, 20, 60, 60 }; }
+        void paint(QPainter& painter, const QRect& clip) const override
+        {
+            ++paints;
+            painter.fillRect(area() & clip, QColor(200, 40, 40));
+        }
+        Kind kind() const override { return Kind::Graphics; }
+        mutable int paints = 0;
+    } below;
+    form.addGraphic(below, Graphic::Layer::Shapes);
+    Line hand(form, { .x1 = 1.0f, .y1 = 0.2f, .x2 = 1.0f, .y2 = 3.0f });
+    form.Show();
+    ASSERT_TRUE(screenShowsAFreshPainting(form.window()));
+    hand.setEnds(1.1f, 0.2f, 1.1f, 3.0f);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    below.paints = 0;
+    for (int step = 0; step < 8; ++step) {
+        const float x = 0.6f + 0.15f * static_cast<float>(step);
+        hand.setEnds(x, 0.2f, x + 0.4f, 3.0f);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    EXPECT_EQ(below.paints, 0);
+    EXPECT_TRUE(screenShowsAFreshPainting(form.window()));
+    form.removeGraphic(below);
 }
 
 TEST_F(Drawing, SettingALineToWhatItHoldsAsksForNoRepaint)
