@@ -4,15 +4,17 @@
 # the terminal at its own cell size, each after the first an edit of what it
 # shows; the screenshot afterwards must be the last frame's picture, pixel
 # for pixel. MODE sixel plays into xterm -ti vt340 (or into TERMINAL:
-# mlterm, konsole), kitty into kitty, which keeps the image and has the
-# ticks edit it in place.
-#   terminal_picture_e2e.sh MODE FRAMES_TOOL [TICKS] [TERMINAL]
+# mlterm, konsole, at COLUMNS × ROWS), kitty into kitty, which keeps the
+# image and has the ticks edit it in place.
+#   terminal_picture_e2e.sh MODE FRAMES_TOOL [TICKS] [TERMINAL [COLUMNS ROWS]]
 set -euo pipefail
 
 mode=$1
 frames=$2
 ticks=${3:-90}
 sixel_terminal=${4:-xterm}
+columns=${5:-80}
+rows=${6:-24}
 
 dir=$(mktemp -d)
 . "$(dirname "$0")/x_terminal.sh"
@@ -31,7 +33,7 @@ play="exec '$frames' play $mode '$dir' '$ticks' 2>'$dir/errors'"
 case $mode in
 sixel)
     terminal=$sixel_terminal
-    start_terminal "$terminal" 80 24 sh -c "$play"
+    start_terminal "$terminal" "$columns" "$rows" sh -c "$play"
     ;;
 kitty)
     terminal=kitty
