@@ -74,6 +74,16 @@ SixelLayering sixel_layering_in(char** environment)
     return SixelLayering::keeps_unset;
 }
 
+std::optional<SixelLayering> sixel_layering_told(TerminalReplies const& replies)
+{
+    // mlterm answers type 24; Konsole type 1, version 115, always.
+    if (replies.terminal_type == 24)
+        return SixelLayering::replaces_cells;
+    if (replies.terminal_type == 1 && replies.terminal_version == 115)
+        return SixelLayering::paints_bands;
+    return std::nullopt;
+}
+
 TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_known)
 {
     TerminalCapabilities caps = in_text(environment, PictureMode::symbols);
@@ -101,13 +111,18 @@ bool inside_multiplexer(char** environment)
 TerminalCapabilities choose_capabilities(char** environment, std::optional<PictureMode> forced,
     TerminalReplies const* replies, bool cell_pixels_known)
 {
-    if (forced)
-        return in_text(environment, *forced);
+    std::optional<SixelLayering> const told = replies ? sixel_layering_told(*replies) : std::nullopt;
+    if (forced) {
+        TerminalCapabilities caps = in_text(environment, *forced);
+        caps.sixel_layering = told.value_or(caps.sixel_layering);
+        return caps;
+    }
     if (inside_multiplexer(environment))
         return in_text(environment, PictureMode::symbols);
     if (!replies)
         return detect_capabilities(environment, cell_pixels_known);
     TerminalCapabilities caps = in_text(environment, PictureMode::symbols);
+    caps.sixel_layering = told.value_or(caps.sixel_layering);
     // A terminal that speaks kitty's graphics but does not edit an image in
     // place would get a whole image every tick: sixel serves it better.
     if (cell_pixels_known && replies->kitty && (replies->kitty_edits || !replies->sixel))

@@ -46,6 +46,11 @@ TerminalCapabilities detect_capabilities(char** environment, bool cell_pixels_kn
 // variables the terminals that do not keep unset pixels set themselves.
 SixelLayering sixel_layering_in(char** environment);
 
+// The same from the terminal's secondary device attributes, where they
+// tell one of those terminals (which they do where the variables are lost,
+// as over ssh or sudo); nothing where they do not.
+std::optional<SixelLayering> sixel_layering_told(TerminalReplies const&);
+
 // Whether the terminal is one a multiplexer (tmux, GNU screen) makes: those
 // pass no pixels through, whatever the terminal around them has.
 bool inside_multiplexer(char** environment);

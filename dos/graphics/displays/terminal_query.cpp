@@ -61,17 +61,20 @@ std::string ReplyReader::take_keys() { return std::exchange(m_replies.keys, {});
 
 int ReplyReader::take_status() { return std::exchange(m_replies.status, 0); }
 
-// ESC [ ? 62;4 c (device attributes), ESC [ 6;20;9 t (cell size) or
-// ESC [ 0 n (status); any other final byte (the keys that send ESC [ A)
-// makes it no reply.
+// ESC [ ? 62;4 c (device attributes), ESC [ > 1;115;0 c (secondary ones),
+// ESC [ 6;20;9 t (cell size) or ESC [ 0 n (status); any other final byte
+// (the keys that send ESC [ A) makes it no reply.
 void ReplyReader::csi_final(char final_byte)
 {
-    if (final_byte == 'c' && m_private) {
+    if (final_byte == 'c' && m_marker == '>') {
+        m_replies.terminal_type = m_parameters[0];
+        m_replies.terminal_version = m_parameters.size() > 1 ? m_parameters[1] : -1;
+    } else if (final_byte == 'c' && m_marker == '?') {
         m_replies.answered = true;
         for (std::size_t i = 1; i < m_parameters.size(); ++i) // the first is the terminal's class
             if (m_parameters[i] == 4)
                 m_replies.sixel = true;
-    } else if (final_byte == 't' && !m_private && m_parameters.size() == 3 && m_parameters[0] == 6) {
+    } else if (final_byte == 't' && m_marker == 0 && m_parameters.size() == 3 && m_parameters[0] == 6) {
         m_replies.cell_pixels = plausible_cell_pixels({ m_parameters[2], m_parameters[1] });
     } else if (final_byte == 'n'
         && (m_replies.unfinished == "\x1b[0n" || m_replies.unfinished == "\x1b[3n")) {
@@ -109,7 +112,7 @@ void ReplyReader::take(char byte)
     case State::escape:
         if (byte == '[') {
             m_state = State::csi;
-            m_private = false;
+            m_marker = 0;
             m_parameters.assign(1, 0);
         } else if (byte == '_') {
             m_state = State::apc;
@@ -124,8 +127,8 @@ void ReplyReader::take(char byte)
                 value = value * 10 + (byte - '0');
         } else if (byte == ';') {
             m_parameters.push_back(0);
-        } else if (byte == '?' && m_replies.unfinished.size() == 3) {
-            m_private = true;
+        } else if ((byte == '?' || byte == '>') && m_replies.unfinished.size() == 3) {
+            m_marker = byte;
         } else if (byte >= 0x40 && byte <= 0x7e) {
             csi_final(byte);
         } else {

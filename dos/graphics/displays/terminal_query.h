@@ -13,13 +13,15 @@ namespace graphics::displays {
 // tiny image it would accept); whether it edits an image it holds in place
 // (a 1 × 1 test image sent silently, edited as an animation frame, which is
 // answered, then dropped silently); the size of a cell in pixels (CSI 16 t);
-// and the primary device attributes (CSI c), asked last: every terminal
-// answers those, so their reply ends the wait.
+// the secondary device attributes (CSI > c: which terminal it is, where it
+// answers them); and the primary device attributes (CSI c), asked last:
+// every terminal answers those, so their reply ends the wait.
 inline constexpr std::string_view terminal_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
                                                    "\x1b_Ga=t,i=32,s=1,v=1,f=24,q=2;AAAA\x1b\\"
                                                    "\x1b_Ga=f,r=1,i=32,x=0,y=0,s=1,v=1,f=24;AAAA\x1b\\"
                                                    "\x1b_Ga=d,d=I,i=32,q=2\x1b\\"
                                                    "\x1b[16t"
+                                                   "\x1b[>c"
                                                    "\x1b[c";
 
 struct TerminalReplies {
@@ -28,6 +30,10 @@ struct TerminalReplies {
     bool kitty = false; // the graphics query was accepted
     bool kitty_edits = false; // and so was the edit of the test image
     Size cell_pixels; // zero when not told
+    // The secondary device attributes' first two numbers, the terminal's
+    // type and version; -1 where not told.
+    int terminal_type = -1;
+    int terminal_version = -1;
     int status = 0; // answers to status requests (CSI 5 n), CSI 0 n or CSI 3 n
     // Whatever else arrived meanwhile: keys typed during the query.
     std::string keys;
@@ -67,7 +73,7 @@ private:
 
     TerminalReplies m_replies;
     State m_state = State::ground;
-    bool m_private = false;
+    char m_marker = 0; // '?' or '>' after ESC [, or none
     std::vector<int> m_parameters;
 };
 

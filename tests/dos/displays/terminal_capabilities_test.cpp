@@ -88,15 +88,35 @@ TEST(TerminalCapabilities, RealTerminalsAnswersChooseSixelLaidTheirWay)
         std::string_view answer;
         SixelLayering layering;
     };
-    for (auto const& [variables, answer, layering] : {
-             Case { { "TERM=mlterm", "MLTERM=3.9.0" }, "\x1b[6;19;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
-                 SixelLayering::replaces_cells },
-             Case { { "TERM=mlterm" }, "\x1b[6;19;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
-                 SixelLayering::replaces_cells },
-             Case { { "TERM=xterm-256color", "KONSOLE_VERSION=221203", "COLORTERM=truecolor" },
-                 "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[?62;1;4c", SixelLayering::paints_bands },
-             Case { { "TERM=xterm" }, "\x1b[?63;1;2;4;6;9;15;16;22;28c", SixelLayering::keeps_unset },
-         }) {
+    for (auto const& [variables, answer, layering] :
+        {
+            Case { { "TERM=mlterm", "MLTERM=3.9.0" }, "\x1b[6;19;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                SixelLayering::replaces_cells },
+            Case { { "TERM=mlterm" }, "\x1b[6;19;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                SixelLayering::replaces_cells },
+            Case { { "TERM=xterm-256color", "KONSOLE_VERSION=221203", "COLORTERM=truecolor" },
+                "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[?62;1;4c", SixelLayering::paints_bands },
+            Case { { "TERM=xterm" }, "\x1b[?63;1;2;4;6;9;15;16;22;28c", SixelLayering::keeps_unset },
+            // The same with the secondary attributes, which tell mlterm and
+            // Konsole where their variables are gone (over ssh, sudo).
+            Case { { "TERM=mlterm", "MLTERM=3.9.0" },
+                "\x1b[6;19;10t\x1b[>24;279;0c\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                SixelLayering::replaces_cells },
+            Case { { "TERM=xterm-256color" }, "\x1b[6;19;10t\x1b[>24;279;0c\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+                SixelLayering::replaces_cells },
+            Case { { "TERM=xterm-256color", "KONSOLE_VERSION=221203", "COLORTERM=truecolor" },
+                "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[>1;115;0c\x1b[?62;1;4c", SixelLayering::paints_bands },
+            Case { { "TERM=xterm-256color" }, "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[>1;115;0c\x1b[?62;1;4c",
+                SixelLayering::paints_bands },
+            Case { { "TERM=xterm" }, "\x1b[>41;379;0c\x1b[?63;1;2;4;6;9;15;16;22;28c",
+                SixelLayering::keeps_unset },
+            // Type 1 with another version is not Konsole; an answer that
+            // tells neither leaves the variables to decide.
+            Case { { "TERM=xterm-256color" }, "\x1b[>1;4000;0c\x1b[?62;4c", SixelLayering::keeps_unset },
+            Case { { "TERM=xterm-256color", "KONSOLE_VERSION=221203" }, "\x1b[>41;379;0c\x1b[?62;4c",
+                SixelLayering::paints_bands },
+            Case { { "TERM=mlterm" }, "\x1b[>0;10;1c\x1b[?62;4c", SixelLayering::replaces_cells },
+        }) {
         SCOPED_TRACE(variables.front());
         std::vector<std::string> copies = variables;
         std::vector<char*> environment;
@@ -111,4 +131,16 @@ TEST(TerminalCapabilities, RealTerminalsAnswersChooseSixelLaidTheirWay)
         EXPECT_EQ(describe(caps.mode), "sixel");
         EXPECT_EQ(caps.sixel_layering, layering);
     }
+}
+
+// Sixel asked for by name is laid as the answering terminal lays it too.
+TEST(TerminalCapabilities, ForcedSixelIsLaidAsTheAnswerTells)
+{
+    std::string term = "TERM=xterm-256color";
+    char* environment[] = { term.data(), nullptr };
+    TerminalReplies const konsole = parse_replies("\x1b[>1;115;0c\x1b[?62;1;4c");
+    EXPECT_EQ(choose_capabilities(environment, PictureMode::sixel, &konsole, false).sixel_layering,
+        SixelLayering::paints_bands);
+    EXPECT_EQ(choose_capabilities(environment, PictureMode::sixel, nullptr, true).sixel_layering,
+        SixelLayering::keeps_unset);
 }

@@ -145,6 +145,9 @@ TEST_F(TerminalDisplayTest, ThePictureModeIsWhatTheTerminalSays)
              Case { "sixel, no cell size", "xterm-256color", da1_sixel, false, PictureMode::symbols },
              // The answer counts over the name libchafa knows.
              Case { "mlterm without sixel", "mlterm", da1_plain, true, PictureMode::symbols },
+             // Konsole over ssh: its variables are gone, its secondary attributes are not.
+             Case { "Konsole", "xterm-256color", kitty_ok + "\x1b[6;17;8t\x1b[>1;115;0c\x1b[?62;1;4c", false,
+                 PictureMode::sixel },
              Case { "silent", "xterm-256color", "", true, PictureMode::symbols },
              Case { "silent mlterm", "mlterm", "", true, PictureMode::sixel },
          }) {

@@ -69,6 +69,60 @@ TEST(TerminalQuery, TheCellSizeFromTheWindowIsOneAScreenCanHave)
             << columns << "x" << rows << " cells, " << width << "x" << height << " px";
 }
 
+// The secondary device attributes tell which terminal answers; they come
+// before the primary ones or not at all, and are never keys.
+TEST(TerminalQuery, SecondaryAttributesTellTheTerminalAndAreNoKeys)
+{
+    struct Case {
+        char const* name;
+        std::string input;
+        bool answered;
+        int type, version;
+        std::string keys;
+    };
+    for (auto const& [name, input, answered, type, version, keys] : {
+             Case { "Konsole 22.12", "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[>1;115;0c\x1b[?62;1;4c", true, 1,
+                 115, "" },
+             Case { "mlterm 3.9", "\x1b[6;19;10t\x1b[>24;279;0c\x1b[?63;1;2;3;4;6;7;15;18;22;29c", true, 24,
+                 279, "" },
+             Case { "xterm 379", "\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, 41, 379, "" },
+             Case { "not answered", "\x1b[?62;4c", true, -1, -1, "" },
+             Case { "type only", "\x1b[>0c\x1b[?62;c", true, 0, -1, "" },
+             Case { "no primary after it", "\x1b[>1;115;0c", false, 1, 115, "" },
+             Case { "keys around", "a\x1b[>24;279;0cb\x1b[?62;c", true, 24, 279, "ab" },
+             // Only c ends them: another final byte after > is keys.
+             Case { "other final byte", "\x1b[>1;2q\x1b[?62;c", true, -1, -1, "\x1b[>1;2q" },
+             Case { "marker not first", "\x1b[1>c\x1b[?62;c", true, -1, -1, "\x1b[1>c" },
+         }) {
+        TerminalReplies const replies = parse_replies(input);
+        EXPECT_EQ(replies.answered, answered) << name;
+        EXPECT_EQ(replies.terminal_type, type) << name;
+        EXPECT_EQ(replies.terminal_version, version) << name;
+        EXPECT_EQ(replies.keys, keys) << name;
+        EXPECT_EQ(replies.unfinished, "") << name;
+    }
+}
+
+// Replies come in as many reads as the terminal likes: cut anywhere, they
+// read the same as in one piece.
+TEST(TerminalQuery, RepliesSplitAcrossReadsReadTheSame)
+{
+    std::string const konsole = "\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t\x1b[>1;115;0c\x1b[?62;1;4c";
+    for (std::size_t cut = 0; cut <= konsole.size(); ++cut) {
+        ReplyReader reader;
+        reader.take(std::string_view(konsole).substr(0, cut));
+        reader.take(std::string_view(konsole).substr(cut));
+        TerminalReplies const& replies = reader.replies();
+        EXPECT_TRUE(replies.answered) << cut;
+        EXPECT_TRUE(replies.kitty) << cut;
+        EXPECT_TRUE(replies.sixel) << cut;
+        EXPECT_EQ(replies.cell_pixels, (Size { 8, 17 })) << cut;
+        EXPECT_EQ(replies.terminal_type, 1) << cut;
+        EXPECT_EQ(replies.terminal_version, 115) << cut;
+        EXPECT_EQ(replies.keys, "") << cut;
+    }
+}
+
 // Kitty edits only where the edit of the test image was answered OK.
 TEST(TerminalQuery, ImageEditsAreTakenOnlyWhereTheTestEditWasAnsweredOk)
 {
