@@ -1,13 +1,15 @@
 // The clock's sixel or kitty pictures for a real terminal, and a check of
 // what it then shows. Run inside the terminal:
 //
-//   dos_picture_frames play sixel|kitty DIR TICKS
+//   dos_picture_frames play sixel|kitty DIR TICKS [asked]
 //
 // runs the clock on a fake clock from 10:11:35 (a minute and an hour step
 // at the 25th tick) for TICKS ticks, in sixel or kitty graphics at the size
 // the terminal reports, and writes every frame to the terminal as the clock
 // would (a pause between them, each kept in DIR/stream too); then leaves the
 // picture the last frame should show in DIR/expected and waits to be ended.
+// With "asked", sixel is laid as the terminal's own answer to the query
+// tells, not as its environment does.
 // Afterwards, given a screenshot (xwd) of the terminal's window:
 //
 //   dos_picture_frames compare DIR SHOT.xwd
@@ -60,7 +62,7 @@ void write_all(int fd, std::string const& bytes)
 
 // DIR/expected: "box COLUMN ROW COLUMNS ROWS CELL_WIDTH CELL_HEIGHT MODE",
 // a newline, then a palette colour number a pixel, row by row.
-int play(PictureMode mode, std::string const& dir, long ticks)
+int play(PictureMode mode, std::string const& dir, long ticks, bool asked)
 {
     winsize size {};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
@@ -87,12 +89,31 @@ int play(PictureMode mode, std::string const& dir, long ticks)
         ::setenv("TERM", "xterm", 1);
     Pty pty(size.ws_col, size.ws_row);
     pty.set_size(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
-    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), mode);
+    std::optional<PictureMode> forced = mode;
+    if (asked && mode == PictureMode::sixel) {
+        // The real terminal's secondary attributes, handed to the display
+        // as the answer of a sixel terminal.
+        TerminalReplies const real = ask_terminal(STDIN_FILENO, terminal, std::chrono::seconds(5));
+        if (!real.answered) {
+            std::fprintf(stderr, "dos_picture_frames: the terminal does not answer\n");
+            return 2;
+        }
+        std::string const secondary = real.terminal_type < 0 ? ""
+                                                             : "\x1b[>" + std::to_string(real.terminal_type)
+                + ";" + std::to_string(real.terminal_version) + ";0c";
+        pty.answer("\x1b[c", secondary + "\x1b[?62;4c");
+        forced.reset();
+    }
+    auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), forced);
     if (!opened.value) {
         std::fprintf(stderr, "dos_picture_frames: %s\n", opened.problem.c_str());
         return 2;
     }
-    write_all(terminal, pty.take_output());
+    std::string opening = pty.take_output();
+    // The real terminal was asked already.
+    if (std::size_t const at = opening.find(terminal_query); at != std::string::npos)
+        opening.erase(at, terminal_query.size());
+    write_all(terminal, opening);
     // The box the display chose for this terminal.
     CellBox const box = opened.value->box();
     Downscaler const scaler({ 640, 480 }, { box.columns * cell.width, box.rows * cell.height });
@@ -278,10 +299,13 @@ int main(int argc, char** argv)
 {
     std::string const what = argc > 1 ? argv[1] : "";
     std::string const mode = argc > 2 ? argv[2] : "";
-    if (what == "play" && argc == 5 && (mode == "sixel" || mode == "kitty"))
-        return play(mode == "kitty" ? PictureMode::kitty : PictureMode::sixel, argv[3], std::atol(argv[4]));
+    bool const asked = argc == 6 && std::string_view(argv[5]) == "asked";
+    if (what == "play" && (argc == 5 || asked) && (mode == "sixel" || mode == "kitty"))
+        return play(
+            mode == "kitty" ? PictureMode::kitty : PictureMode::sixel, argv[3], std::atol(argv[4]), asked);
     if (what == "compare" && argc == 4)
         return compare(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: dos_picture_frames play sixel|kitty DIR TICKS | compare DIR SHOT.xwd\n");
+    std::fprintf(
+        stderr, "usage: dos_picture_frames play sixel|kitty DIR TICKS [asked] | compare DIR SHOT.xwd\n");
     return 2;
 }

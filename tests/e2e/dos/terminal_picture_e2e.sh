@@ -5,8 +5,10 @@
 # shows; the screenshot afterwards must be the last frame's picture, pixel
 # for pixel. MODE sixel plays into xterm -ti vt340 (or into TERMINAL:
 # mlterm, konsole, at COLUMNS × ROWS), kitty into kitty, which keeps the
-# image and has the ticks edit it in place.
-#   terminal_picture_e2e.sh MODE FRAMES_TOOL [TICKS] [TERMINAL [COLUMNS ROWS]]
+# image and has the ticks edit it in place. With "asked" the terminal's own
+# variables are gone (as over ssh) and its answer to the query tells how it
+# lays sixel images.
+#   terminal_picture_e2e.sh MODE FRAMES_TOOL [TICKS] [TERMINAL [COLUMNS ROWS [asked]]]
 set -euo pipefail
 
 mode=$1
@@ -15,6 +17,7 @@ ticks=${3:-90}
 sixel_terminal=${4:-xterm}
 columns=${5:-80}
 rows=${6:-24}
+asked=${7:-}
 
 dir=$(mktemp -d)
 . "$(dirname "$0")/x_terminal.sh"
@@ -30,6 +33,7 @@ fail() {
 }
 
 play="exec '$frames' play $mode '$dir' '$ticks' 2>'$dir/errors'"
+[ "$asked" = asked ] && play="exec env -u KONSOLE_VERSION -u MLTERM '$frames' play $mode '$dir' '$ticks' asked 2>'$dir/errors'"
 case $mode in
 sixel)
     terminal=$sixel_terminal
