@@ -213,9 +213,11 @@ Figures measure(char const* term, int columns, int rows, console::TimeOfDay star
     // The mode the terminal's name gives, chosen by hand: the pty answers no
     // questions, and the figures are about the output, not the detection.
     std::string_view const name = term;
-    PictureMode const mode = name == "mlterm" ? PictureMode::sixel
-        : name == "xterm-kitty"               ? PictureMode::kitty
-                                              : PictureMode::symbols;
+    // "xterm" stands for xterm -ti vt340, which keeps the pixels an edit
+    // leaves unset; mlterm takes changed cells whole.
+    PictureMode const mode = name == "mlterm" || name == "xterm" ? PictureMode::sixel
+        : name == "xterm-kitty"                                  ? PictureMode::kitty
+                                                                 : PictureMode::symbols;
     auto opened = TerminalDisplay::open(640, 480, pty.terminal(), pty.terminal(), mode);
     Figures f;
     if (!opened.value) {
@@ -261,8 +263,8 @@ double ratio(long bytes, long need) { return need > 0 ? double(bytes) / double(n
 int main(int argc, char** argv)
 {
     long const ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 90;
-    for (char const* name :
-        { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "LC_ALL", "LC_CTYPE", "COLORTERM" })
+    for (char const* name : { "TMUX", "KITTY_WINDOW_ID", "TERM_PROGRAM", "VTE_VERSION", "MLTERM",
+             "KONSOLE_VERSION", "LC_ALL", "LC_CTYPE", "COLORTERM" })
         ::unsetenv(name);
     ::setenv("LANG", "C.UTF-8", 1);
     // The report goes to standard error: standard output takes the closing lines.
@@ -277,7 +279,7 @@ int main(int argc, char** argv)
         char const* name;
         console::TimeOfDay time;
     };
-    for (char const* term : { "xterm-256color", "tmux-256color", "mlterm", "xterm-kitty" }) {
+    for (char const* term : { "xterm-256color", "tmux-256color", "xterm", "mlterm", "xterm-kitty" }) {
         for (TermSize const size :
             { TermSize { 160, 50 }, TermSize { 80, 24 }, TermSize { 40, 12 }, TermSize { 20, 5 } }) {
             for (Start const start :
